@@ -1,0 +1,118 @@
+#include "ProcessManager.h"
+
+#include "detail/ErrorTrap.h"
+#include "detail/XlibNative.h"
+
+#include <X11/Xatom.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::x11 {
+
+namespace {
+
+struct XFreeDeleter {
+    void operator()(unsigned char* p) const { XFree(p); }
+};
+
+// The values of a 32-bit property of type `type` on `window`; empty when it is missing, of another
+// type, or the window has gone.
+std::vector<unsigned long> readProperty(X11Display::Native& n, ::Window window, Atom property, Atom type) {
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    ErrorTrap trap(n);
+    int status = XGetWindowProperty(n.dpy(), window, property, 0, 1024, False, type, &actualType,
+                                    &actualFormat, &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (trap.Failed() || status != Success || actualType != type || actualFormat != 32 || !data) {
+        return {};
+    }
+    // Xlib hands 32-bit items as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
+    return {items, items + count};
+}
+
+std::optional<::Window> readWindow(X11Display::Native& n, ::Window window, const char* property) {
+    auto values = readProperty(n, window, n.atom(property), XA_WINDOW);
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return static_cast<::Window>(values.front());
+}
+
+bool supportsActiveWindow(X11Display::Native& n) {
+    Atom wanted = n.atom("_NET_ACTIVE_WINDOW");
+    for (unsigned long atom : readProperty(n, n.root, n.atom("_NET_SUPPORTED"), XA_ATOM)) {
+        if (atom == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ProcessManager::WindowExists(std::uint64_t window) {
+    if (window == 0) {
+        return false;
+    }
+    auto& n = display_.native();
+    XWindowAttributes attributes;
+    ErrorTrap trap(n);
+    Status ok = XGetWindowAttributes(n.dpy(), static_cast<::Window>(window), &attributes);
+    return !trap.Failed() && ok;
+}
+
+bool ProcessManager::IsWindowManagerRunning() {
+    auto& n = display_.native();
+    auto check = readWindow(n, n.root, "_NET_SUPPORTING_WM_CHECK");
+    if (!check || *check == 0) {
+        return false;
+    }
+    // A window manager that has died leaves the root's property behind; its check window goes
+    // with it, or names itself only while it lives.
+    auto self = readWindow(n, *check, "_NET_SUPPORTING_WM_CHECK");
+    return self && *self == *check;
+}
+
+std::uint64_t ProcessManager::GetFrontProcess() {
+    auto& n = display_.native();
+    auto active = readWindow(n, n.root, "_NET_ACTIVE_WINDOW");
+    return active ? *active : 0;
+}
+
+bool ProcessManager::SetFrontProcess(std::uint64_t window) {
+    if (!WindowExists(window)) {
+        return false;
+    }
+    auto& n = display_.native();
+    auto target = static_cast<::Window>(window);
+    ErrorTrap trap(n);
+    if (IsWindowManagerRunning() && supportsActiveWindow(n)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.serial = 0;
+        event.xclient.send_event = True;
+        event.xclient.display = n.dpy();
+        event.xclient.window = target;
+        event.xclient.message_type = n.atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // source indication: a pager, which window managers obey
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = 0;
+        XSendEvent(n.dpy(), n.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XRaiseWindow(n.dpy(), target);
+        // Fails (harmlessly, caught by the trap) when the window is not viewable.
+        XSetInputFocus(n.dpy(), target, RevertToParent, CurrentTime);
+    }
+    trap.Failed();
+    return true;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,39 @@
+#pragma once
+// The front application, told through the window manager's EWMH hints. A "process serial number"
+// here is the X11 id of a top-level window (an 8-byte value): the front process is the active
+// window, and bringing a process to the front activates its window. Our own number is the id of
+// one of our top-level windows, which the caller knows.
+//
+// Without a window manager, or with a window that has gone, the calls do nothing harmful.
+//
+// Threads: the thread that owns the X11Display (the GUI thread). The display must outlive this.
+
+#include <cstdint>
+
+namespace platform::x11 {
+
+class X11Display;
+
+class ProcessManager {
+public:
+    explicit ProcessManager(X11Display& display) : display_(display) {}
+
+    // The active window from _NET_ACTIVE_WINDOW; 0 when there is none or no window manager says.
+    std::uint64_t GetFrontProcess();
+
+    // Asks the window manager to activate `window` (a _NET_ACTIVE_WINDOW message, as a pager or
+    // task bar sends it); without an EWMH window manager, raises it and gives it the keyboard
+    // focus. Returns false, having done nothing, for 0 or a window that does not exist.
+    bool SetFrontProcess(std::uint64_t window);
+
+    // Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists).
+    bool IsWindowManagerRunning();
+
+    // Whether a window with this id exists now.
+    bool WindowExists(std::uint64_t window);
+
+private:
+    X11Display& display_;
+};
+
+} // namespace platform::x11

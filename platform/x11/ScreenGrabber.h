@@ -1,0 +1,54 @@
+#pragma once
+// Screenshots of the root window: the whole desktop as the X server shows it (without the
+// pointer). Uses MIT-SHM, one shared segment reused from grab to grab and made anew only when a
+// larger rectangle is asked for; plain XGetImage where shared memory is not available (a remote
+// display).
+//
+// Pixels are 32-bit B, G, R, A. The fourth byte of a grabbed pixel is what the server stores
+// there (0 on the usual 24-bit screens); ScreenshotRectInto sets it to 255. Parts of a rectangle
+// outside the screen are black (0, 0, 0, 255).
+//
+// Threads: the thread that owns the X11Display (the GUI thread). The display must outlive this.
+
+#include "ImageView.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::x11 {
+
+class X11Display;
+
+class ScreenGrabber {
+public:
+    enum class Method {
+        Automatic,    // shared memory when the server offers it, else XGetImage
+        SharedMemory, // shared memory or an X11Error from the constructor
+        GetImage,     // always XGetImage (slow: tens of ms for a full HD screen)
+    };
+
+    explicit ScreenGrabber(X11Display& display, Method method = Method::Automatic);
+    ~ScreenGrabber();
+    ScreenGrabber(const ScreenGrabber&) = delete;
+    ScreenGrabber& operator=(const ScreenGrabber&) = delete;
+
+    bool UsesSharedMemory() const;
+
+    // The rectangle (x, y, w, h) of the screen, in global pixels. The view stays valid until the
+    // next grab or the end of this object; read it in place, no copy is made when the rectangle
+    // lies on the screen. An empty view when w or h is not positive. Throws X11Error when the
+    // server refuses the grab.
+    ImageView ScreenshotRect(int x, int y, int w, int h);
+    // The whole root window.
+    ImageView Screenshot();
+
+    // The same rectangle written into the caller's w x h pixels at `dst`, rows `dstStride` bytes
+    // apart (a QImage's bits): one copy, with the fourth byte of every pixel set to 255.
+    void ScreenshotRectInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,170 @@
+#include "X11Display.h"
+
+#include "X11Error.h"
+#include "detail/ErrorTrap.h"
+#include "detail/XlibNative.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace platform::x11 {
+
+namespace {
+
+using Handler = int (*)(Display*, XErrorEvent*);
+
+// Xlib has one error handler per process. Ours records errors of our own connections and hands
+// those of any other connection (a toolkit's) to the handler that was in force before.
+struct HandlerRegistry {
+    std::mutex mutex;
+    std::vector<X11Display::Native*> displays;
+    Handler forward = nullptr;
+};
+
+HandlerRegistry& registry() {
+    static HandlerRegistry r;
+    return r;
+}
+
+int handleError(Display* display, XErrorEvent* event) {
+    Handler forward = nullptr;
+    {
+        std::lock_guard lock(registry().mutex);
+        auto& list = registry().displays;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto* n) { return n->dpy() == display; });
+        if (it != list.end()) {
+            char text[256] = {};
+            XGetErrorText(display, event->error_code, text, sizeof text);
+            char detail[128];
+            std::snprintf(detail, sizeof detail, " (request %d.%d, resource 0x%lx)", event->request_code,
+                          event->minor_code, event->resourceid);
+            (*it)->errorCount++;
+            (*it)->lastErrorText = std::string(text) + detail;
+            return 0;
+        }
+        forward = registry().forward;
+    }
+    return forward ? forward(display, event) : 0;
+}
+
+// Makes our handler the one in force; returns the one it replaced (ours when it already was).
+Handler installHandler() {
+    Handler previous = XSetErrorHandler(handleError);
+    if (previous != handleError) {
+        std::lock_guard lock(registry().mutex);
+        registry().forward = previous;
+    }
+    return previous;
+}
+
+} // namespace
+
+Atom X11Display::Native::atom(const std::string& name) {
+    auto it = atoms.find(name);
+    if (it != atoms.end()) {
+        return it->second;
+    }
+    Atom a = XInternAtom(dpy(), name.c_str(), False);
+    atoms.emplace(name, a);
+    return a;
+}
+
+X11Display::X11Display(const std::string& name) : native_(std::make_unique<Native>()) {
+    const char* wanted = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+    native_->display.reset(XOpenDisplay(wanted));
+    if (!native_->display) {
+        throw X11Error("cannot open X display \"" + std::string(wanted ? wanted : "") + "\"");
+    }
+    native_->screen = DefaultScreen(native_->dpy());
+    native_->root = RootWindow(native_->dpy(), native_->screen);
+    {
+        std::lock_guard lock(registry().mutex);
+        registry().displays.push_back(native_.get());
+    }
+    installHandler();
+}
+
+X11Display::~X11Display() {
+    // Errors still in flight arrive before the connection closes, while we still know it.
+    XSync(native_->dpy(), False);
+    std::lock_guard lock(registry().mutex);
+    std::erase(registry().displays, native_.get());
+}
+
+std::string X11Display::Name() const {
+    return DisplayString(native_->dpy());
+}
+
+void X11Display::Native::rootSize(int& width, int& height) {
+    ::Window rootReturn = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int w = 0;
+    unsigned int h = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (XGetGeometry(dpy(), root, &rootReturn, &x, &y, &w, &h, &border, &depth)) {
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+    } else {
+        width = DisplayWidth(dpy(), screen);
+        height = DisplayHeight(dpy(), screen);
+    }
+}
+
+int X11Display::RootWidth() const {
+    int w = 0;
+    int h = 0;
+    native_->rootSize(w, h);
+    return w;
+}
+
+int X11Display::RootHeight() const {
+    int w = 0;
+    int h = 0;
+    native_->rootSize(w, h);
+    return h;
+}
+
+std::uint64_t X11Display::RootWindowId() const {
+    return native_->root;
+}
+
+void X11Display::Flush() {
+    XFlush(native_->dpy());
+}
+
+void X11Display::Sync() {
+    ErrorTrap trap(*native_);
+    XSync(native_->dpy(), False);
+}
+
+unsigned long X11Display::ErrorCount() const {
+    return native_->errorCount;
+}
+
+std::string X11Display::LastErrorText() const {
+    return native_->lastErrorText;
+}
+
+ErrorTrap::ErrorTrap(X11Display::Native& native)
+    : native_(native), countAtStart_(native.errorCount), previous_(installHandler()) {}
+
+ErrorTrap::~ErrorTrap() {
+    XSync(native_.dpy(), False);
+    if (previous_ != handleError) {
+        XSetErrorHandler(previous_);
+    }
+}
+
+bool ErrorTrap::Failed() {
+    XSync(native_.dpy(), False);
+    bool failed = native_.errorCount != countAtStart_;
+    countAtStart_ = native_.errorCount;
+    return failed;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,51 @@
+#pragma once
+// One connection to the X server, owned by this object and closed with it.
+//
+// Threads: the connection is not shared between threads. Make it and call it (and every service
+// built on it: Keyboard, Pointer, ScreenGrabber, ProcessManager) from one thread, the program's
+// GUI thread. The services keep a reference to it: it must outlive them.
+//
+// Protocol errors on this connection (a BadWindow from a window that has gone, a refused focus
+// request) never end the process: they are counted and the call that caused them reports failure.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::x11 {
+
+class X11Display {
+public:
+    // Opens the display named by `name`, or $DISPLAY when it is empty. Throws X11Error with the
+    // display name when the server cannot be reached.
+    explicit X11Display(const std::string& name = {});
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    // The display string that was opened, e.g. ":0".
+    std::string Name() const;
+    // Size of the root window of the default screen, in pixels: the whole desktop, as the server
+    // has it now (one round trip).
+    int RootWidth() const;
+    int RootHeight() const;
+    std::uint64_t RootWindowId() const;
+
+    // Sends buffered requests without waiting.
+    void Flush();
+    // Sends buffered requests and waits until the server has handled them.
+    void Sync();
+
+    // Protocol errors seen on this connection since it was opened, and the last one's text.
+    unsigned long ErrorCount() const;
+    std::string LastErrorText() const;
+
+    // Xlib's side of the connection, for the other services' implementation files.
+    struct Native;
+    Native& native() const { return *native_; }
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+} // namespace platform::x11
