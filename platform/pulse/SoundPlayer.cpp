@@ -1,0 +1,150 @@
+#include "SoundPlayer.h"
+
+#include "SoundError.h"
+#include "detail/Guarded.h"
+#include "detail/PulseConnection.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <optional>
+#include <thread>
+
+namespace platform::pulse {
+
+using detail::Clock;
+using detail::PulseConnection;
+using detail::StreamPtr;
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectTimeout{1500};
+constexpr std::chrono::milliseconds kGrace{2000}; // beyond the sound's own length, for the server
+
+struct Requests {
+    unsigned count = 0;          // Play calls so far
+    pa_mainloop* loop = nullptr; // the worker's loop while it has one, to wake it
+};
+
+} // namespace
+
+// Plays on its own thread; each Play call is one more request, and a newer request ends the one
+// that plays.
+class SoundPlayer::Worker {
+public:
+    explicit Worker(WavSound sound) : sound_(std::move(sound)) {
+        thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    }
+
+    ~Worker() {
+        thread_.request_stop();
+        PulseConnection::Wakeup(requests_.Lock()->loop);
+    }
+
+    void Play() {
+        auto r = requests_.Lock();
+        ++r->count;
+        PulseConnection::Wakeup(r->loop);
+        requests_.NotifyAll();
+    }
+
+    const WavSound& Sound() const { return sound_; }
+
+private:
+    void Run(std::stop_token stop) {
+        std::optional<PulseConnection> connection;
+        unsigned done = 0;
+        for (;;) {
+            {
+                auto r = requests_.Lock();
+                if (!requests_.Wait(r, stop, [&](const Requests& q) { return q.count != done; })) {
+                    break;
+                }
+                done = r->count;
+            }
+            const auto superseded = [&] { return stop.stop_requested() || requests_.Lock()->count != done; };
+            if (connection && !connection->Good()) {
+                Publish(nullptr);
+                connection.reset();
+            }
+            if (!connection) {
+                try {
+                    connection.emplace("Tillowen");
+                    Publish(connection->Loop());
+                    connection->Connect(kConnectTimeout, superseded);
+                } catch (const SoundError&) {
+                    Publish(nullptr);
+                    connection.reset();
+                    continue; // no server: stay silent
+                }
+            }
+            PlayOnce(*connection, superseded);
+        }
+        Publish(nullptr);
+    }
+
+    void Publish(pa_mainloop* loop) { requests_.Lock()->loop = loop; }
+
+    void PlayOnce(PulseConnection& connection, const detail::Interrupt& superseded) {
+        pa_sample_spec spec{};
+        spec.format = sound_.BitsPerSample() == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+        spec.rate = sound_.Rate();
+        spec.channels = static_cast<std::uint8_t>(sound_.Channels());
+        pa_channel_map map{};
+        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+        StreamPtr stream(pa_stream_new(connection.Context(), "Sound", &spec, &map));
+        if (!stream || pa_stream_connect_playback(stream.get(), nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+                                                  nullptr) < 0) {
+            return;
+        }
+        const auto deadline =
+            Clock::now() + kGrace + std::chrono::milliseconds(static_cast<long>(sound_.Seconds() * 1000));
+        pa_stream* s = stream.get();
+        const auto failed = [s] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(s)); };
+        if (!connection.RunUntil([&] { return pa_stream_get_state(s) == PA_STREAM_READY || failed(); },
+                                 deadline, superseded) ||
+            failed()) {
+            return;
+        }
+        const auto data = sound_.Data();
+        const std::size_t frameBytes = sound_.FrameBytes();
+        std::size_t offset = 0;
+        while (offset < data.size()) {
+            if (!connection.RunUntil([&] { return pa_stream_writable_size(s) >= frameBytes || failed(); },
+                                     deadline, superseded) ||
+                failed()) {
+                return;
+            }
+            std::size_t n = std::min(pa_stream_writable_size(s), data.size() - offset);
+            n -= n % frameBytes;
+            if (pa_stream_write(s, data.data() + offset, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                return;
+            }
+            offset += n;
+        }
+        // Let it play out; leaving earlier would cut the sound off.
+        pa_operation* drain = pa_stream_drain(s, nullptr, nullptr);
+        if (drain) {
+            connection.RunUntil(
+                [&] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING || failed(); }, deadline,
+                superseded);
+            pa_operation_unref(drain);
+        }
+    }
+
+    const WavSound sound_;
+    detail::Guarded<Requests> requests_;
+    std::jthread thread_; // last: starts when everything it uses exists
+};
+
+SoundPlayer::SoundPlayer(WavSound sound) : worker_(std::make_unique<Worker>(std::move(sound))) {}
+SoundPlayer::~SoundPlayer() = default;
+
+void SoundPlayer::Play() {
+    worker_->Play();
+}
+
+const WavSound& SoundPlayer::Sound() const {
+    return worker_->Sound();
+}
+
+} // namespace platform::pulse

@@ -1,0 +1,123 @@
+#pragma once
+// Helpers of the sound tests: a sink that collects what a recorder hands it, a tone detector, WAV
+// bytes made on the spot, and a guard for tests that need the test session's sound server.
+
+#include "SoundRecorder.h"
+#include "SoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace soundtest {
+
+#define REQUIRE_SOUND_SERVER()                                                                               \
+    do {                                                                                                     \
+        if (!platform::pulse::SoundServer::Reachable()) {                                                    \
+            GTEST_SKIP() << "no sound server (run under scripts/test-session)";                              \
+        }                                                                                                    \
+    } while (0)
+
+// Collects the samples a recorder delivers; tests wait on it for an amount of sound.
+class Collector {
+public:
+    explicit Collector(std::uint32_t channels) : channels_(channels) {}
+
+    platform::pulse::SoundSink Sink() {
+        return [this](std::span<const std::int16_t> s) {
+            std::lock_guard lock(mutex_);
+            EXPECT_EQ(s.size() % channels_, 0u) << "a partial frame reached the sink";
+            samples_.insert(samples_.end(), s.begin(), s.end());
+            arrived_.notify_all();
+        };
+    }
+
+    // Waits until at least `frames` frames arrived; false after a generous time without them.
+    bool WaitForFrames(std::size_t frames) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return samples_.size() >= frames * channels_; });
+    }
+
+    std::vector<std::int16_t> Samples() {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+    std::size_t Frames() {
+        std::lock_guard lock(mutex_);
+        return samples_.size() / channels_;
+    }
+
+private:
+    const std::uint32_t channels_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::int16_t> samples_;
+};
+
+// Power of one frequency in one channel of interleaved samples (Goertzel), per sample.
+inline double Power(const std::vector<std::int16_t>& samples, std::uint32_t channels, std::uint32_t channel,
+                    double rate, double frequency) {
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+    double s1 = 0, s2 = 0;
+    std::size_t n = 0;
+    for (std::size_t i = channel; i < samples.size(); i += channels, ++n) {
+        const double s0 = samples[i] / 32768.0 + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(n) * double(n));
+}
+
+// A WAV file holding a sine tone, 8-bit unsigned or 16-bit signed, the same in every channel.
+inline std::vector<std::uint8_t> ToneWav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
+                                         double frequency, double seconds) {
+    const auto frames = static_cast<std::uint32_t>(rate * seconds);
+    const std::uint32_t dataBytes = frames * channels * (bits / 8);
+    std::vector<std::uint8_t> out;
+    const auto u16 = [&](std::uint32_t v) {
+        out.push_back(v & 0xFF);
+        out.push_back(v >> 8 & 0xFF);
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * (bits / 8));
+    u16(channels * (bits / 8));
+    u16(bits);
+    tag("data");
+    u32(dataBytes);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const double v = 0.5 * std::sin(2 * std::numbers::pi * frequency * f / rate);
+        for (std::uint16_t c = 0; c < channels; ++c) {
+            if (bits == 8) {
+                out.push_back(static_cast<std::uint8_t>(128 + std::lround(v * 127)));
+            } else {
+                u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace soundtest
