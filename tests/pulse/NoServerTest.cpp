@@ -1,4 +1,5 @@
-// With PULSE_SERVER naming a server that is not there, every service gives up at once and quietly.
+// With PULSE_SERVER naming a server that is not there, or one that takes connections and never
+// answers, every service gives up within its timeout and quietly.
 
 #include "SoundError.h"
 #include "SoundPlayer.h"
@@ -9,19 +10,40 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform::pulse;
 
 namespace {
 
-class NoServer : public ::testing::Test {
+enum class Server { Missing, Silent };
+void PrintTo(Server s, std::ostream* os) { *os << (s == Server::Missing ? "missing" : "silent"); }
+
+class NoServer : public ::testing::TestWithParam<Server> {
 protected:
     void SetUp() override {
         if (const char* s = std::getenv("PULSE_SERVER")) {
             saved_ = s;
         }
-        ::setenv("PULSE_SERVER", "unix:/nonexistent/pulse/native", 1);
+        std::string address = "unix:/nonexistent/pulse/native";
+        if (GetParam() == Server::Silent) {
+            // Listens, so connecting succeeds, but never says a word.
+            socketPath_ = std::filesystem::temp_directory_path() / ("silent-" + std::to_string(::getpid()));
+            std::filesystem::remove(socketPath_);
+            listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, socketPath_.c_str(), sizeof(addr.sun_path) - 1);
+            ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+            ASSERT_EQ(::listen(listener_, 16), 0);
+            address = "unix:" + socketPath_.string();
+        }
+        ::setenv("PULSE_SERVER", address.c_str(), 1);
     }
     void TearDown() override {
         if (saved_) {
@@ -29,30 +51,44 @@ protected:
         } else {
             ::unsetenv("PULSE_SERVER");
         }
+        if (listener_ >= 0) {
+            ::close(listener_);
+            std::filesystem::remove(socketPath_);
+        }
     }
+
+    static constexpr std::chrono::milliseconds kTimeout{300};
 
 private:
     std::optional<std::string> saved_;
+    std::filesystem::path socketPath_;
+    int listener_ = -1;
 };
 
 } // namespace
 
-TEST_F(NoServer, ServerQuestionsAnswerNothing) {
-    EXPECT_FALSE(SoundServer::Reachable());
-    EXPECT_TRUE(SoundServer::Sources().empty());
+TEST_P(NoServer, ServerQuestionsAnswerNothing) {
+    EXPECT_FALSE(SoundServer::Reachable(kTimeout));
+    EXPECT_TRUE(SoundServer::Sources(kTimeout).empty());
 }
 
-TEST_F(NoServer, PlayerStaysSilent) {
+TEST_P(NoServer, PlayerStaysSilentAndQuitsWhileStillConnecting) {
     SoundPlayer player(WavSound::Parse(soundtest::ToneWav(8000, 1, 16, 440, 0.5)));
     player.Play();
     player.Play();
 }
 
-TEST_F(NoServer, RecorderRefusesWithAReason) {
+TEST_P(NoServer, RecorderRefusesWithAReason) {
     try {
-        SoundRecorder recorder({}, [](auto) {});
+        SoundRecorder recorder(
+            {}, [](auto) {}, kTimeout);
         FAIL() << "recorded without a server";
     } catch (const SoundError& e) {
         EXPECT_FALSE(std::string(e.what()).empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, NoServer, ::testing::Values(Server::Missing, Server::Silent),
+                         [](const auto& info) {
+                             return info.param == Server::Missing ? "Missing" : "Silent";
+                         });

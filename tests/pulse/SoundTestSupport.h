@@ -93,7 +93,12 @@ inline std::vector<std::uint8_t> ToneWav(std::uint32_t rate, std::uint16_t chann
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    const auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    out.reserve(44 + dataBytes);
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+        }
+    };
     tag("RIFF");
     u32(36 + dataBytes);
     tag("WAVE");
