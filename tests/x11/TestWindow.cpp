@@ -1,0 +1,58 @@
+#include "TestWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+struct TestWindow::Connection {
+    struct Closer {
+        void operator()(Display* d) const { XCloseDisplay(d); }
+    };
+    std::unique_ptr<Display, Closer> display{XOpenDisplay(nullptr)};
+};
+
+TestWindow::TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect)
+    : connection_(std::make_unique<Connection>()) {
+    Display* dpy = connection_->display.get();
+    if (!dpy) {
+        throw std::runtime_error("no X display");
+    }
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = rgb; // a 24-bit TrueColor screen takes 0xRRGGBB as it is
+    attributes.override_redirect = overrideRedirect ? True : False;
+    attributes.event_mask = StructureNotifyMask | ExposureMask;
+    Window window =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    id_ = window;
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(dpy, window, &hints);
+    XStoreName(dpy, window, "tillowen x11 test");
+    XMapRaised(dpy, window);
+    // Mapped and painted once the first Expose arrives.
+    XEvent event;
+    do {
+        XNextEvent(dpy, &event);
+    } while (event.type != Expose);
+    XSync(dpy, False);
+}
+
+TestWindow::~TestWindow() {
+    destroy();
+}
+
+void TestWindow::destroy() {
+    if (alive_) {
+        Display* dpy = connection_->display.get();
+        XDestroyWindow(dpy, static_cast<Window>(id_));
+        XSync(dpy, False);
+        alive_ = false;
+    }
+}

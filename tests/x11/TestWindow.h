@@ -1,0 +1,42 @@
+#pragma once
+// A plain X window for the tests, on its own connection, filled with one colour by the server.
+// Override-redirect windows sit exactly where asked; managed ones go through the window manager.
+// The header stays free of Xlib, whose macros (None, Bool, Status) clash with GoogleTest.
+
+#include <cstdint>
+#include <memory>
+
+class TestWindow {
+public:
+    TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    std::uint64_t id() const { return id_; }
+    // Unmaps and destroys the window now; id() then names a window that has gone.
+    void destroy();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    std::uint64_t id_ = 0;
+    bool alive_ = true;
+};
+
+// Runs `predicate` until it holds or about two seconds have passed; the X server handles other
+// clients' requests (xdotool's, the window manager's) in its own time.
+template <class F> bool eventually(F predicate);
+
+#include <chrono>
+#include <thread>
+
+template <class F> bool eventually(F predicate) {
+    for (int i = 0; i < 200; ++i) {
+        if (predicate()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return predicate();
+}
