@@ -1,0 +1,33 @@
+#pragma once
+// The application object: start-up defaults, activation, the application-level menu commands,
+// opening movies, and shut-down.
+
+#include <memory>
+
+#include "platform/Framework.h"
+
+class app : public platform::Application {
+public:
+    bool doneopening = false;
+    bool hideGlobalFloating = false;
+
+    void Event_Open() override;
+    void Event_Activate() override;
+    void Event_Deactivate() override {}
+    void Event_EnableMenuItems() override;
+    void Event_Close() override;
+    bool Event_UnhandledException(const platform::RuntimeException& error) override;
+
+    bool _AppleAboutBrasquil_Action();
+    bool _FileRecord_Action();
+    bool _FileStopRecording_Action();
+    bool _WindowMonitor_Action();
+    bool _FileQuit_Action();
+    bool _OnlineCheckforUpdate_Action();
+    bool _OnlineOtherexcitingproducts_Action();
+    bool _WindowBringAlltoFront_Action();
+    bool _OnlineOnlineHelp_Action();
+};
+
+// The application object.
+app& App();

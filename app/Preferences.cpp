@@ -1,0 +1,292 @@
+// The preferences file "Tillowen Prefs": every setting that outlives a run, written on quit and
+// read once at start. Big-endian, version 1, no header of its own.
+
+#include <cstdio>
+
+#include "app/BinaryStreamModule.h"
+#include "app/CaptureModule.h"
+#include "app/FileTypes.h"
+#include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
+#include "recording/ActionClass.h"
+#include "recording/Main.h"
+#include "recording/monitorWin.h"
+
+using namespace platform;
+
+namespace Quorvane_Module {
+
+namespace {
+
+const char* const kPrefsName = "Tillowen Prefs";
+constexpr int kActionBound = 12;
+
+// Ends the read of a damaged or cut-short file; what was read stays.
+struct StopReading {};
+
+class PrefReader {
+public:
+    explicit PrefReader(BinaryStream& s) : s_(s) {}
+    void Require(std::int64_t bytes) {
+        if (s_.Remaining() < bytes) {
+            throw StopReading{};
+        }
+    }
+    std::int16_t Int16() {
+        Require(2);
+        return s_.ReadInt16();
+    }
+    std::int32_t Int32() {
+        Require(4);
+        return s_.ReadInt32();
+    }
+    double Double() {
+        Require(8);
+        return s_.ReadDouble();
+    }
+    bool Boolean() {
+        Require(1);
+        return s_.ReadBoolean();
+    }
+    std::string ShortString() {
+        Require(1);
+        std::uint8_t n = s_.ReadUInt8();
+        Require(n);
+        return s_.Read(n);
+    }
+    std::string LongString() {
+        std::int32_t n = Int32();
+        if (n <= 0) {
+            return {};
+        }
+        Require(n);
+        return s_.Read(n);
+    }
+    std::string ModuleString() {
+        std::int32_t n = Int32();
+        if (n <= 0) {
+            return {};
+        }
+        // The bytes, the encoding flag and perhaps its three numbers.
+        Require(static_cast<std::int64_t>(n) + 1);
+        s_.SetPosition(s_.Position() - 4);
+        auto text = BinaryStreamModule::ReadEncodedString(s_);
+        if (s_.EndOfFile()) {
+            throw StopReading{};
+        }
+        return text.text;
+    }
+    // A count that drives a loop over an array: above the array's bound the file is damaged.
+    int Count(int bound) {
+        int n = Int16();
+        if (n > bound) {
+            throw StopReading{};
+        }
+        return n;
+    }
+
+private:
+    BinaryStream& s_;
+};
+
+void ReadFields(PrefReader& r) {
+    auto main = Main::Instance();
+    auto mon = monitorWin::Instance();
+
+    main->FPS = r.Double();
+    main->Compression = r.ModuleString();
+    main->Quality = r.Int16();
+    main->EditField2->SetText(Str(r.Int32()));
+    main->EditField3->SetText(Str(r.Int32()));
+    main->SetLeft(r.Int32());
+    main->SetTop(r.Int32());
+    main->CheckBox1->SetValue(r.Boolean());
+    KeyCommand = r.Boolean();
+    KeyOption = r.Boolean();
+    KeyControl = r.Boolean();
+    KeyShift = r.Boolean();
+    main->PopupMenu1->SetListIndex(r.Int16());
+    main->posX = r.Int32();
+    main->posY = r.Int32();
+    for (int i = 0; i < 12; ++i) {
+        r.Int32();
+        r.Int32();
+    }
+    SaveFolder = GetFolderItem(r.ShortString());
+    r.Boolean();
+
+    int records = r.Count(kActionBound);
+    for (int k = 1; k <= records; ++k) {
+        ActionClass& a = Need(KeyActions[static_cast<std::size_t>(k)]);
+        int m = r.Count(8);
+        for (int i = 1; i <= m; ++i) {
+            a.isActive[static_cast<std::size_t>(i)] = r.Boolean();
+        }
+        m = r.Count(3);
+        for (int i = 1; i <= m; ++i) {
+            a.value[static_cast<std::size_t>(i)] = r.Int32();
+        }
+        m = r.Count(4);
+        for (int i = 1; i <= m; ++i) {
+            a.tbool[static_cast<std::size_t>(i)] = r.Boolean();
+        }
+        a.posX = r.Int32();
+        a.posY = r.Int32();
+    }
+    audioSettings = r.LongString();
+    main->CheckBox4->SetValue(r.Boolean());
+    records = r.Count(kActionBound);
+    for (int k = 1; k <= records; ++k) {
+        ActionClass& a = Need(KeyActions[static_cast<std::size_t>(k)]);
+        int m = r.Count(2);
+        for (int i = 1; i <= m; ++i) {
+            a.stringValue[static_cast<std::size_t>(i)] = r.LongString();
+        }
+    }
+    mon->SetVisible(r.Boolean());
+    mon->SetLeft(r.Int32());
+    mon->SetTop(r.Int32());
+    main->CheckBox5->SetValue(r.Boolean());
+    mon->SetWidth(r.Int32());
+    mon->SetHeight(r.Int32());
+    AcceptAgreement = r.Boolean();
+    SelectedCursor = r.ShortString();
+    // A name that is not a plain file name gives no item, so the built-in pointer stays.
+    auto c = Need(CursorFolder()).Child(SelectedCursor);
+    if (c && c->Exists()) {
+        if (auto pic = LoadCursor(c)) {
+            main->MousePic = pic;
+        }
+    }
+    CaptureModule::CaptureSettings = r.ModuleString();
+    main->isFitDimensions = r.Boolean();
+    main->FitWidth = r.Int16();
+    main->FitHeight = r.Int16();
+}
+
+void WriteFields(BinaryStream& s) {
+    auto main = Main::Instance();
+    auto mon = monitorWin::Instance();
+
+    s.WriteInt16(1);
+    s.WriteDouble(main->FPS);
+    BinaryStreamModule::WriteString(s, main->Compression);
+    s.WriteInt16(static_cast<std::int16_t>(main->Quality));
+    s.WriteInt32(ToInteger(Val(main->EditField2->Text())));
+    s.WriteInt32(ToInteger(Val(main->EditField3->Text())));
+    s.WriteInt32(main->Left());
+    s.WriteInt32(main->Top());
+    s.WriteBoolean(main->CheckBox1->Value());
+    s.WriteBoolean(KeyCommand);
+    s.WriteBoolean(KeyOption);
+    s.WriteBoolean(KeyControl);
+    s.WriteBoolean(KeyShift);
+    s.WriteInt16(static_cast<std::int16_t>(main->PopupMenu1->ListIndex()));
+    s.WriteInt32(main->posX);
+    s.WriteInt32(main->posY);
+    for (int i = 0; i < 12; ++i) {
+        s.WriteInt32(0);
+        s.WriteInt32(0);
+    }
+    // A path too long for the short string is not stored cut: the Desktop is used at next start.
+    std::string path = Need(SaveFolder).AbsolutePath();
+    s.WritePString(path.size() <= 255 ? path : std::string());
+    s.WriteBoolean(false);
+    s.WriteInt16(kActionBound);
+    for (int k = 1; k <= kActionBound; ++k) {
+        const ActionClass& a = Need(KeyActions[static_cast<std::size_t>(k)]);
+        s.WriteInt16(8);
+        for (int i = 1; i <= 8; ++i) {
+            s.WriteBoolean(a.isActive[static_cast<std::size_t>(i)]);
+        }
+        s.WriteInt16(3);
+        for (int i = 1; i <= 3; ++i) {
+            s.WriteInt32(ToInteger(a.value[static_cast<std::size_t>(i)]));
+        }
+        s.WriteInt16(4);
+        for (int i = 1; i <= 4; ++i) {
+            s.WriteBoolean(a.tbool[static_cast<std::size_t>(i)]);
+        }
+        s.WriteInt32(a.posX);
+        s.WriteInt32(a.posY);
+    }
+    s.WriteInt32(static_cast<std::int32_t>(audioSettings.size()));
+    s.Write(audioSettings);
+    s.WriteBoolean(main->CheckBox4->Value());
+    s.WriteInt16(kActionBound);
+    for (int k = 1; k <= kActionBound; ++k) {
+        const ActionClass& a = Need(KeyActions[static_cast<std::size_t>(k)]);
+        s.WriteInt16(2);
+        for (int i = 1; i <= 2; ++i) {
+            const std::string& t = a.stringValue[static_cast<std::size_t>(i)];
+            s.WriteInt32(static_cast<std::int32_t>(t.size()));
+            s.Write(t);
+        }
+    }
+    s.WriteBoolean(mon->Visible());
+    s.WriteInt32(mon->Left());
+    s.WriteInt32(mon->Top());
+    s.WriteBoolean(main->CheckBox5->Value());
+    s.WriteInt32(mon->Width());
+    s.WriteInt32(mon->Height());
+    s.WriteBoolean(AcceptAgreement);
+    s.WritePString(SelectedCursor);
+    BinaryStreamModule::WriteString(s, CaptureModule::CaptureSettings);
+    s.WriteBoolean(main->isFitDimensions);
+    s.WriteInt16(static_cast<std::int16_t>(main->FitWidth));
+    s.WriteInt16(static_cast<std::int16_t>(main->FitHeight));
+}
+
+} // namespace
+
+void SavePref() {
+    auto folder = SpecialFolder::Preferences();
+    auto target = Need(folder).Child(kPrefsName);
+    // Written beside the old file and renamed over it, so a failing disk or a crash never leaves
+    // the preferences empty or half-written.
+    auto temp = folder->Child(std::string(".") + kPrefsName + ".new");
+    Need(target);
+    Need(temp);
+    auto stream = temp->CreateBinaryFile(Need(FileTypes::Pref()));
+    if (!stream) {
+        return;
+    }
+    if (target->Exists()) {
+        // An existing file keeps its type and creator.
+        if (!target->MacType().empty()) {
+            temp->SetMacType(target->MacType());
+        }
+        if (!target->MacCreator().empty()) {
+            temp->SetMacCreator(target->MacCreator());
+        }
+    }
+    stream->SetLength(0);
+    WriteFields(*stream);
+    bool ok = stream->Flush();
+    stream->Close();
+    if (!ok || stream->WriteError() ||
+        std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
+        temp->Delete();
+    }
+}
+
+void LoadPref() {
+    auto item = Need(SpecialFolder::Preferences()).Child(kPrefsName);
+    if (item && item->Exists()) {
+        if (auto stream = item->OpenAsBinaryFile(false)) {
+            PrefReader r(*stream);
+            try {
+                std::int16_t version = r.Int16();
+                if (version >= 1) {
+                    ReadFields(r);
+                }
+            } catch (const StopReading&) {
+                // A damaged or cut-short file: the settings read so far stay, the rest keep
+                // their start-up values.
+            }
+            stream->Close();
+        }
+    }
+}
+
+} // namespace Quorvane_Module

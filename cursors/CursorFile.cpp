@@ -1,0 +1,87 @@
+#include "cursors/CursorFile.h"
+
+#include "app/Quorvane_Module.h"
+
+using namespace platform;
+
+namespace Quorvane_Module {
+
+FolderItemPtr CursorFolder() {
+    auto f = Need(SpecialFolder::ApplicationFolder()).Child("Cursors");
+    if (f && !f->Exists()) {
+        f->CreateAsFolder();
+    }
+    return f;
+}
+
+namespace {
+void ReadPixels(BinaryStream& s, Picture& p, int w, int h) {
+    std::string bytes = s.Read(static_cast<std::int64_t>(w) * h * 3);
+    std::size_t i = 0;
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            auto r = static_cast<unsigned char>(bytes[i]);
+            auto g = static_cast<unsigned char>(bytes[i + 1]);
+            auto b = static_cast<unsigned char>(bytes[i + 2]);
+            i += 3;
+            p.SetPixel(x, y, RGB(r, g, b));
+        }
+    }
+}
+} // namespace
+
+PicturePtr LoadCursor(const FolderItemPtr& item) {
+    if (!item || !item->Exists()) {
+        return nullptr;
+    }
+    auto s = item->OpenAsBinaryFile(false);
+    if (!s) {
+        return nullptr;
+    }
+    std::int64_t length = s->Length();
+    double ox = s->ReadDouble();
+    double oy = s->ReadDouble();
+    int w = s->ReadInt16();
+    int h = s->ReadInt16();
+    // Only a file of exactly the size its width and height give is a cursor file.
+    if (w < 1 || h < 1 || length != 20 + 6LL * w * h) {
+        return nullptr;
+    }
+    auto pic = std::make_shared<Picture>(w, h);
+    ReadPixels(*s, *pic, w, h);
+    Picture mask(w, h);
+    ReadPixels(*s, mask, w, h);
+    Need(pic->Mask(true)).Graphics().DrawPicture(mask, 0, 0);
+    CursorOffsetX = ox;
+    CursorOffsetY = oy;
+    return pic;
+}
+
+PicturePtr LoadCursor2(const FolderItemPtr& item) {
+    double ox = CursorOffsetX, oy = CursorOffsetY;
+    auto pic = LoadCursor(item);
+    CursorOffsetX = ox;
+    CursorOffsetY = oy;
+    return pic;
+}
+
+PicturePtr ScaleFitImage(const PicturePtr& picture, int maxWidth, int maxHeight) {
+    if (!picture) {
+        return nullptr;
+    }
+    int w = picture->Width(), h = picture->Height();
+    double rx = static_cast<double>(w) / maxWidth, ry = static_cast<double>(h) / maxHeight;
+    if (rx > 1 || ry > 1) {
+        double r = rx > ry ? rx : ry;
+        w = ToInteger(w / r);
+        h = ToInteger(h / r);
+    }
+    auto out = std::make_shared<Picture>(w, h);
+    out->Graphics().DrawPicture(*picture, 0, 0, w, h, 0, 0, picture->Width(), picture->Height());
+    if (const Picture* m = picture->Mask()) {
+        Need(out->Mask(true)).Graphics().DrawPicture(*m, 0, 0, w, h, 0, 0, m->Width(), m->Height());
+    }
+    return out;
+}
+
+} // namespace Quorvane_Module

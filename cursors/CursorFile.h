@@ -1,0 +1,20 @@
+#pragma once
+// Cursor files: the pointer pictures drawn into recordings, one file per cursor in the folder
+// "Cursors" beside the program. Big-endian: offset x and y (Doubles), width and height (Int16),
+// then the image and the mask as red, green, blue bytes, column by column.
+
+#include "platform/Framework.h"
+
+namespace Quorvane_Module {
+
+// The folder "Cursors" beside the program, made when missing.
+platform::FolderItemPtr CursorFolder();
+// The cursor's picture with its mask, and its offset into CursorOffsetX/Y; nil (offsets kept)
+// for a missing, unreadable or damaged file.
+platform::PicturePtr LoadCursor(const platform::FolderItemPtr& item);
+// LoadCursor that leaves CursorOffsetX/Y as they were.
+platform::PicturePtr LoadCursor2(const platform::FolderItemPtr& item);
+// A new picture with the picture and its mask shrunk to fit the box; never enlarged.
+platform::PicturePtr ScaleFitImage(const platform::PicturePtr& picture, int maxWidth, int maxHeight);
+
+} // namespace Quorvane_Module

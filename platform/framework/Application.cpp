@@ -1,0 +1,201 @@
+#include "platform/framework/Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/framework/Dispatch.h"
+#include "platform/framework/KeyEvents_p.h"
+#include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/WindowImpl_p.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<Application> g_app;
+bool g_quitting = false;
+
+// QApplication with a backstop: Qt is not exception-safe, so nothing may escape an event.
+class FrameworkApplication : public QApplication {
+public:
+    FrameworkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool result = false;
+        Dispatch([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+// Application-wide key handling: raw key-down listeners first, then menu shortcuts.
+class KeyFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            if (!watched->isWidgetType()) {
+                return false;
+            }
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat() && KeyEvents::Deliver(ke)) {
+                return true;
+            }
+            if (QApplication::activePopupWidget()) {
+                return false;
+            }
+            if (event->type() == QEvent::ShortcutOverride) {
+                if (MenuSystem::HandleShortcut(ke, true)) {
+                    event->accept();
+                    return true;
+                }
+                return false;
+            }
+            return MenuSystem::HandleShortcut(ke, false);
+        }
+        return false;
+    }
+};
+
+std::unique_ptr<FrameworkApplication> g_qapp;
+std::unique_ptr<KeyFilter> g_keyFilter;
+
+} // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+Application* TheApplication() { return g_app.get(); }
+
+void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+    menuHandlers_[itemName] = std::move(handler);
+}
+
+bool Application::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+
+bool Application::RunMenuHandler(const std::string& itemName) {
+    auto it = menuHandlers_.find(itemName);
+    if (it == menuHandlers_.end()) {
+        return false;
+    }
+    it->second();
+    return true;
+}
+
+void Application::Quit(int exitCode) {
+    if (g_quitting) {
+        return;
+    }
+    // Every window may refuse; the first refusal ends the quit.
+    for (int i = 0; i < WindowCount(); ++i) {
+        auto w = WindowAt(i);
+        if (w && w->Event_CancelClose(true)) {
+            return;
+        }
+    }
+    g_quitting = true;
+    while (WindowCount() > 0) {
+        auto w = WindowAt(0);
+        CloseWindowForQuit(*w);
+    }
+    Dispatch([this] { Event_Close(); });
+    QCoreApplication::exit(exitCode);
+}
+
+void Application::DoEvents(int milliseconds) {
+    if (milliseconds > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+    } else {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+bool Application::FrontmostMBS() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+void Application::SetFrontmostMBS(bool front) {
+    if (!front) {
+        return;
+    }
+    for (int i = 0; i < WindowCount(); ++i) {
+        auto w = WindowAt(i);
+        if (w && w->Visible()) {
+            if (QWidget* top = w->impl().top) {
+                top->raise();
+                top->activateWindow();
+            }
+            return;
+        }
+    }
+}
+
+void Application::SetMouseCursor(MouseCursorShape shape) {
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+    if (shape == MouseCursorShape::None) {
+        QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    }
+}
+
+Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
+    // Window coordinates must be screen pixels: X11 through xcb (XWayland under Wayland), no
+    // scaling.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    g_qapp = std::make_unique<FrameworkApplication>(argc, argv);
+    QApplication::setApplicationName(QString::fromStdString(applicationName));
+    QApplication::setQuitOnLastWindowClosed(false);
+    g_keyFilter = std::make_unique<KeyFilter>();
+    g_qapp->installEventFilter(g_keyFilter.get());
+    QObject::connect(g_qapp.get(), &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
+        Application* app = TheApplication();
+        if (!app || g_quitting) {
+            return;
+        }
+        if (s == Qt::ApplicationActive) {
+            Dispatch([app] { app->Event_Activate(); });
+        } else if (s == Qt::ApplicationInactive) {
+            Dispatch([app] { app->Event_Deactivate(); });
+        }
+    });
+    for (int i = 1; i < argc; ++i) {
+        documents_.emplace_back(argv[i]);
+    }
+}
+
+Runtime::~Runtime() {
+    // Windows go before the application object, and both before Qt.
+    while (WindowCount() > 0) {
+        CloseWindowForQuit(*WindowAt(0));
+    }
+    g_app.reset();
+    g_keyFilter.reset();
+    g_qapp.reset();
+}
+
+void Runtime::SetApplication(std::unique_ptr<Application> app) { g_app = std::move(app); }
+
+int Runtime::Run(const std::function<void()>& startup) {
+    Dispatch(startup);
+    Application* app = TheApplication();
+    if (!app) {
+        return 1;
+    }
+    Dispatch([app] { app->Event_Open(); });
+    for (const auto& doc : documents_) {
+        std::filesystem::path p(doc);
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(p, ec);
+        Dispatch([app, &abs] { app->Event_OpenDocument(FolderItem::FromPath(abs)); });
+    }
+    if (g_quitting) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/framework/BevelButton.h"
+
+#include <QPushButton>
+
+#include "platform/framework/Dispatch.h"
+
+namespace platform {
+
+BevelButton::BevelButton(Window& owner, std::string name, int index) : Control(owner, std::move(name), index) {
+    auto* b = new QPushButton();
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    SetWidget(b);
+    QObject::connect(b, &QPushButton::clicked, [this] { Dispatch([this] { Push(); }); });
+}
+
+std::string BevelButton::Caption() const { return static_cast<QPushButton*>(widget())->text().toStdString(); }
+
+void BevelButton::SetCaption(const std::string& caption) {
+    static_cast<QPushButton*>(widget())->setText(QString::fromStdString(caption));
+}
+
+void BevelButton::Push() {
+    if (Action) {
+        Action();
+    }
+}
+
+} // namespace platform

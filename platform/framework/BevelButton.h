@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/framework/Control.h"
+
+namespace platform {
+
+// A small flat button with a caption.
+class BevelButton : public Control {
+public:
+    BevelButton(Window& owner, std::string name, int index = -1);
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    void Push();
+
+    std::function<void()> Action;
+};
+
+} // namespace platform

@@ -1,0 +1,135 @@
+#include "platform/framework/Control.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/framework/Window.h"
+#include "platform/framework/WindowImpl_p.h"
+
+namespace platform {
+
+struct Control::Impl {
+    QPointer<QWidget> widget;
+};
+
+Control::Control(Window& owner, std::string name, int index)
+    : owner_(owner), name_(std::move(name)), index_(index), impl_(std::make_unique<Impl>()) {}
+
+Control::~Control() = default;
+
+QWidget* Control::widget() const { return impl_->widget; }
+
+void Control::SetWidget(QWidget* w) {
+    impl_->widget = w;
+    w->setParent(owner_.impl().content);
+    w->setProperty("platformControl", QVariant::fromValue(static_cast<void*>(this)));
+    w->setObjectName(QString::fromStdString(name_));
+    w->show();
+}
+
+int Control::Left() const { return widget() ? widget()->x() : 0; }
+int Control::Top() const { return widget() ? widget()->y() : 0; }
+int Control::Width() const { return widget() ? widget()->width() : 0; }
+int Control::Height() const { return widget() ? widget()->height() : 0; }
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    if (QWidget* w = widget()) {
+        w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    }
+}
+void Control::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+void Control::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+void Control::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void Control::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+bool Control::Visible() const { return widget() && !widget()->isHidden(); }
+void Control::SetVisible(bool visible) {
+    if (QWidget* w = widget()) {
+        w->setVisible(visible);
+    }
+}
+bool Control::Enabled() const { return widget() && widget()->isEnabled(); }
+void Control::SetEnabled(bool enabled) {
+    if (QWidget* w = widget()) {
+        w->setEnabled(enabled);
+    }
+}
+void Control::SetHelpTag(const std::string& text) {
+    if (QWidget* w = widget()) {
+        w->setToolTip(QString::fromStdString(text));
+    }
+}
+void Control::SetTextFont(const std::string& font) {
+    if (QWidget* w = widget(); w && !font.empty() && font != "System" && font != "SmallSystem") {
+        QFont f = w->font();
+        f.setFamily(QString::fromStdString(font));
+        w->setFont(f);
+    }
+}
+void Control::SetTextSize(double points) {
+    if (QWidget* w = widget(); w && points > 0) {
+        // Sizes are the classic 72-dpi points, that is pixels.
+        QFont f = w->font();
+        f.setPixelSize(static_cast<int>(points + 0.5));
+        w->setFont(f);
+    }
+}
+void Control::SetBold(bool bold) {
+    if (QWidget* w = widget()) {
+        QFont f = w->font();
+        f.setBold(bold);
+        w->setFont(f);
+    }
+}
+void Control::SetFocus() {
+    if (QWidget* w = widget()) {
+        w->setFocus(Qt::OtherFocusReason);
+    }
+}
+bool Control::HasFocus() const { return widget() && widget()->hasFocus(); }
+void Control::SetAcceptFocus(bool accept) {
+    if (QWidget* w = widget()) {
+        w->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+void Control::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+    menuHandlers_[itemName] = std::move(handler);
+}
+bool Control::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+bool Control::RunMenuHandler(const std::string& itemName) {
+    auto it = menuHandlers_.find(itemName);
+    if (it == menuHandlers_.end()) {
+        return false;
+    }
+    it->second();
+    return true;
+}
+
+void Control::WindowResized(int oldWidth, int oldHeight, int newWidth, int newHeight) {
+    int dw = newWidth - oldWidth, dh = newHeight - oldHeight;
+    if (dw == 0 && dh == 0) {
+        return;
+    }
+    int l = Left(), t = Top(), w = Width(), h = Height();
+    if (LockRight) {
+        if (LockLeft) {
+            w += dw;
+        } else {
+            l += dw;
+        }
+    }
+    if (LockBottom) {
+        if (LockTop) {
+            h += dh;
+        } else {
+            t += dh;
+        }
+    }
+    SetBounds(l, t, w, h);
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// The base of every control of a window: place, size, edge locks, state, font, focus, and the
+// control's own menu handlers (used while it has the keyboard focus).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+class Window;
+
+class Control {
+public:
+    Control(Window& owner, std::string name, int index = -1);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+    int Index() const { return index_; }
+    Window& Owner() const { return owner_; }
+
+    // Window coordinates of the content area.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+
+    // Which edges keep their distance to the window's edges when the window is resized.
+    bool LockLeft = true, LockTop = true, LockRight = false, LockBottom = false;
+
+    bool Visible() const;
+    void SetVisible(bool visible);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    void SetHelpTag(const std::string& text);
+    void SetTextFont(const std::string& font);
+    void SetTextSize(double points); // classic 72-dpi points: pixels
+    void SetBold(bool bold);
+    void SetFocus();
+    bool HasFocus() const;
+    void SetAcceptFocus(bool accept);
+
+    // Raised once, after every control of the window exists.
+    std::function<void()> Open;
+
+    // Menu enabling and handlers while this control has the focus.
+    virtual void Event_EnableMenuItems() {}
+    void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+    bool HasMenuHandler(const std::string& itemName) const;
+    bool RunMenuHandler(const std::string& itemName);
+
+    // The window was resized: applies the edge locks.
+    void WindowResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
+
+    QWidget* widget() const;
+
+protected:
+    void SetWidget(QWidget* widget); // made by the subclass, parented to the window's content
+
+private:
+    Window& owner_;
+    std::string name_;
+    int index_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::map<std::string, std::function<bool()>> menuHandlers_;
+};
+
+} // namespace platform

@@ -1,0 +1,256 @@
+#include "platform/framework/FolderItem.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/framework/BinaryStream.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+FolderItem::FolderItem(fs::path path) : path_(std::move(path)) {}
+
+std::string FolderItem::Name() const {
+    fs::path p = path_;
+    if (!p.has_filename()) {
+        p = p.parent_path();
+    }
+    return p.filename().string();
+}
+
+std::string FolderItem::AbsolutePath() const {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path_, ec);
+    return (ec ? path_ : abs).lexically_normal().string();
+}
+
+FolderItemPtr FolderItem::Child(const std::string& name) const {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos || !Directory()) {
+        return nullptr;
+    }
+    return FromPath(path_ / name);
+}
+
+FolderItemPtr FolderItem::Parent() const {
+    fs::path abs = fs::path(AbsolutePath());
+    if (!abs.has_relative_path()) {
+        return nullptr;
+    }
+    return FromPath(abs.parent_path());
+}
+
+bool FolderItem::Exists() const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path_, ec));
+}
+
+bool FolderItem::Directory() const {
+    std::error_code ec;
+    return fs::is_directory(path_, ec);
+}
+
+bool FolderItem::Alias() const {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path_, ec));
+}
+
+std::int64_t FolderItem::Length() const {
+    std::error_code ec;
+    auto n = fs::file_size(path_, ec);
+    return ec ? 0 : static_cast<std::int64_t>(n);
+}
+
+namespace {
+std::vector<fs::path> Entries(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+int FolderItem::Count() const {
+    if (!Directory()) {
+        return 0;
+    }
+    return static_cast<int>(Entries(path_).size());
+}
+
+FolderItemPtr FolderItem::Item(int index) const {
+    if (!Directory() || index < 1) {
+        return nullptr;
+    }
+    auto entries = Entries(path_);
+    if (static_cast<std::size_t>(index) > entries.size()) {
+        return nullptr;
+    }
+    return FromPath(entries[static_cast<std::size_t>(index) - 1]);
+}
+
+bool FolderItem::Delete() const {
+    std::error_code ec;
+    return fs::remove(path_, ec) && !ec;
+}
+
+bool FolderItem::CreateAsFolder() const {
+    std::error_code ec;
+    return fs::create_directory(path_, ec) && !ec;
+}
+
+namespace {
+std::string GetAttr(const fs::path& p, const char* name) {
+    char buf[16] = {};
+    ssize_t n = lgetxattr(p.c_str(), name, buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+void SetAttr(const fs::path& p, const char* name, const std::string& code) {
+    // Where the file system keeps no extended attributes, the code is simply not kept.
+    (void)lsetxattr(p.c_str(), name, code.data(), code.size(), 0);
+}
+} // namespace
+
+std::string FolderItem::MacType() const { return GetAttr(path_, "user.mac.type"); }
+std::string FolderItem::MacCreator() const { return GetAttr(path_, "user.mac.creator"); }
+void FolderItem::SetMacType(const std::string& code) const { SetAttr(path_, "user.mac.type", code); }
+void FolderItem::SetMacCreator(const std::string& code) const { SetAttr(path_, "user.mac.creator", code); }
+
+BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool write) const {
+    if (Directory()) {
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(path_.c_str(), write ? "r+b" : "rb");
+    if (!f) {
+        return nullptr;
+    }
+    return std::make_shared<BinaryStream>(f, write);
+}
+
+BinaryStreamPtr FolderItem::CreateBinaryFile(const FileType& type) const {
+    if (Directory()) {
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(path_.c_str(), "w+b");
+    if (!f) {
+        return nullptr;
+    }
+    if (!type.MacType.empty()) {
+        SetMacType(type.MacType);
+    }
+    if (!type.MacCreator.empty()) {
+        SetMacCreator(type.MacCreator);
+    }
+    return std::make_shared<BinaryStream>(f, true);
+}
+
+namespace SpecialFolder {
+
+namespace {
+fs::path Home() {
+    const char* h = std::getenv("HOME");
+    return (h && *h) ? fs::path(h) : fs::path("/");
+}
+
+fs::path ConfigHome() {
+    const char* x = std::getenv("XDG_CONFIG_HOME");
+    if (x && *x && fs::path(x).is_absolute()) {
+        return x;
+    }
+    return Home() / ".config";
+}
+
+// XDG_DESKTOP_DIR from user-dirs.dirs: a line like XDG_DESKTOP_DIR="$HOME/Desktop".
+fs::path DesktopFromUserDirs() {
+    std::ifstream in(ConfigHome() / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DESKTOP_DIR=";
+        if (line.rfind(key, 0) != 0) {
+            continue;
+        }
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+            v = v.substr(1, v.size() - 2);
+        }
+        if (v.rfind("$HOME", 0) == 0) {
+            return Home() / fs::path(v.substr(5)).relative_path();
+        }
+        if (fs::path(v).is_absolute()) {
+            return v;
+        }
+    }
+    return {};
+}
+} // namespace
+
+FolderItemPtr Preferences() {
+    fs::path p = ConfigHome();
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return FolderItem::FromPath(p);
+}
+
+FolderItemPtr Desktop() {
+    fs::path p = DesktopFromUserDirs();
+    if (p.empty() || p == Home()) {
+        p = Home() / "Desktop";
+    }
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return FolderItem::FromPath(p);
+}
+
+FolderItemPtr Temporary() {
+    const char* t = std::getenv("TMPDIR");
+    return FolderItem::FromPath((t && *t) ? fs::path(t) : fs::path("/tmp"));
+}
+
+FolderItemPtr ApplicationFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return FolderItem::FromPath(fs::current_path(ec));
+    }
+    return FolderItem::FromPath(exe.parent_path());
+}
+
+FolderItemPtr Resources() {
+    auto r = ApplicationFolder()->Child("resources");
+    return (r && r->Directory()) ? r : nullptr;
+}
+
+} // namespace SpecialFolder
+
+FolderItemPtr GetFolderItem(const std::string& absolutePath) {
+    if (absolutePath.empty() || absolutePath.front() != '/') {
+        return nullptr;
+    }
+    return FolderItem::FromPath(absolutePath);
+}
+
+FolderItemPtr GetTemporaryFolderItem() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    auto dir = SpecialFolder::Temporary();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "tillowen-%d-%016llx", static_cast<int>(getpid()),
+                      static_cast<unsigned long long>(rng()));
+        auto item = FolderItem::FromPath(dir->Path() / name);
+        if (!item->Exists()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace platform

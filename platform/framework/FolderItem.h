@@ -1,0 +1,72 @@
+#pragma once
+// A file or folder on disk, named by its path; it need not exist.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/framework/FileType.h"
+
+namespace platform {
+
+class BinaryStream;
+class FolderItem;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+using BinaryStreamPtr = std::shared_ptr<BinaryStream>;
+
+class FolderItem {
+public:
+    explicit FolderItem(std::filesystem::path path);
+    static FolderItemPtr FromPath(const std::filesystem::path& path) { return std::make_shared<FolderItem>(path); }
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string Name() const;
+    std::string AbsolutePath() const;
+
+    // The entry of this folder with that name (which need not exist); nil when this item is not
+    // an existing folder or the name is not a plain file name.
+    FolderItemPtr Child(const std::string& name) const;
+    FolderItemPtr Parent() const;
+
+    bool Exists() const;    // true for a symbolic link too, even when it points nowhere
+    bool Directory() const; // an existing folder, also through a link (see Alias)
+    bool Alias() const;     // a symbolic link
+    std::int64_t Length() const;
+
+    // Folder entries, 1-based, in name order; nil out of range.
+    int Count() const;
+    FolderItemPtr Item(int index) const;
+
+    bool Delete() const; // a file, a link (not its target) or an empty folder
+    bool CreateAsFolder() const;
+
+    // Mac type and creator codes, kept in extended attributes where the file system has them.
+    std::string MacType() const;
+    std::string MacCreator() const;
+    void SetMacType(const std::string& code) const;
+    void SetMacCreator(const std::string& code) const;
+
+    // Streams: nil when the file cannot be opened or made.
+    BinaryStreamPtr OpenAsBinaryFile(bool write) const;
+    BinaryStreamPtr CreateBinaryFile(const FileType& type) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Where the program's files live on this system.
+namespace SpecialFolder {
+FolderItemPtr Preferences();       // $XDG_CONFIG_HOME, else ~/.config
+FolderItemPtr Desktop();           // the XDG desktop folder, else ~/Desktop; made when missing
+FolderItemPtr Temporary();         // $TMPDIR, else /tmp
+FolderItemPtr ApplicationFolder(); // the folder of the executable
+FolderItemPtr Resources();         // resources/ beside the executable; nil when missing
+} // namespace SpecialFolder
+
+// The item an absolute path names; nil for an empty or relative path.
+FolderItemPtr GetFolderItem(const std::string& absolutePath);
+// A new, unused file name in the temporary folder.
+FolderItemPtr GetTemporaryFolderItem();
+
+} // namespace platform

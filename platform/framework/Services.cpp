@@ -1,0 +1,120 @@
+#include "platform/framework/Services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+#include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/X11Services_p.h"
+
+namespace platform {
+
+X11Services* X11() {
+    static std::unique_ptr<X11Services> services;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        try {
+            services = std::make_unique<X11Services>();
+        } catch (const std::exception&) {
+            services.reset();
+        }
+    }
+    return services.get();
+}
+
+namespace Keyboard {
+bool AsyncKeyDown(int macKeyCode) { return X11() && X11()->keyboard.AsyncKeyDown(macKeyCode); }
+bool AsyncCommandKey() { return X11() && X11()->keyboard.AsyncCommandKey(); }
+bool AsyncOptionKey() { return X11() && X11()->keyboard.AsyncOptionKey(); }
+bool AsyncControlKey() { return X11() && X11()->keyboard.AsyncControlKey(); }
+bool AsyncShiftKey() { return X11() && X11()->keyboard.AsyncShiftKey(); }
+} // namespace Keyboard
+
+namespace System {
+int MouseX() { return X11() ? X11()->pointer.MouseX() : 0; }
+int MouseY() { return X11() ? X11()->pointer.MouseY() : 0; }
+} // namespace System
+
+namespace {
+QList<QScreen*> OrderedScreens() {
+    QList<QScreen*> list = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) {
+        list.removeAll(primary);
+        list.prepend(primary);
+    }
+    return list;
+}
+
+QWidget* DialogParent() {
+    Window* w = FrontWindow();
+    return w ? static_cast<QWidget*>(w->impl().top) : nullptr;
+}
+
+QString FilterFor(const FileType& type) {
+    auto exts = type.ExtensionList();
+    if (exts.empty()) {
+        return {};
+    }
+    QStringList patterns;
+    for (const auto& e : exts) {
+        patterns << "*" + QString::fromStdString(e);
+    }
+    return QString::fromStdString(type.Name) + " (" + patterns.join(' ') + ")";
+}
+} // namespace
+
+int ScreenCount() { return static_cast<int>(QGuiApplication::screens().size()); }
+
+ScreenRect Screen(int index) {
+    auto list = OrderedScreens();
+    if (index < 0 || index >= list.size()) {
+        return {};
+    }
+    QRect g = list[index]->geometry();
+    QRect a = list[index]->availableGeometry();
+    return {g.x(), g.y(), g.width(), g.height(), a.x(), a.y(), a.width(), a.height()};
+}
+
+void MsgBox(const std::string& text) {
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(QString::fromStdString(text));
+    // A message must show above everything, the full-desktop region window included.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+}
+
+void Beep() { QApplication::beep(); }
+
+void ShowURL(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
+FolderItemPtr GetOpenFolderItem(const FileType& filter) {
+    QString f = QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), FilterFor(filter));
+    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+}
+
+FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName) {
+    QString f =
+        QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(defaultName), FilterFor(filter));
+    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+}
+
+FolderItemPtr SelectFolder() {
+    QString f = QFileDialog::getExistingDirectory(DialogParent());
+    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+}
+
+int MenuBarHeightMBS() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) {
+        return 0;
+    }
+    return std::max(0, s->availableGeometry().top() - s->geometry().top());
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Keyboard and pointer polling, screens, message boxes, file dialogs, the beep and web pages.
+
+#include <string>
+
+#include "platform/framework/FolderItem.h"
+
+namespace platform {
+
+// The keyboard as it is now, whichever program is in front. Mac virtual key codes; Command is
+// the Ctrl key, Option Alt, Control the Super (Meta) key.
+namespace Keyboard {
+bool AsyncKeyDown(int macKeyCode);
+bool AsyncCommandKey();
+bool AsyncOptionKey();
+bool AsyncControlKey();
+bool AsyncShiftKey();
+} // namespace Keyboard
+
+// The pointer position in global pixels, whichever program is in front.
+namespace System {
+int MouseX();
+int MouseY();
+} // namespace System
+
+struct ScreenRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int AvailableLeft = 0, AvailableTop = 0, AvailableWidth = 0, AvailableHeight = 0;
+};
+// Screens in global pixels, the main screen first.
+int ScreenCount();
+ScreenRect Screen(int index);
+
+void MsgBox(const std::string& text);
+void Beep();
+void ShowURL(const std::string& url);
+
+// The file dialogs; nil when the user cancels.
+FolderItemPtr GetOpenFolderItem(const FileType& filter);
+FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName);
+FolderItemPtr SelectFolder();
+
+// The height of the area that the desktop's top panel takes (0 without one).
+int MenuBarHeightMBS();
+
+} // namespace platform

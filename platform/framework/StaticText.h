@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "platform/framework/Control.h"
+#include "platform/framework/Graphics.h"
+
+namespace platform {
+
+class StaticText : public Control {
+public:
+    StaticText(Window& owner, std::string name, int index = -1);
+
+    std::string Text() const;
+    void SetText(const std::string& text); // a carriage return or line feed starts a new line
+    void SetAlignment(int alignment);       // 0 default, 1 left, 2 centre, 3 right
+    void SetMultiline(bool multiline);
+    void SetTextColor(Color color);
+};
+
+} // namespace platform

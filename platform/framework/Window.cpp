@@ -1,0 +1,556 @@
+#include "platform/framework/Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/framework/Application.h"
+#include "platform/framework/Control.h"
+#include "platform/framework/Dispatch.h"
+#include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/PushButton.h"
+#include "platform/framework/Timer.h"
+#include "platform/framework/WindowImpl_p.h"
+
+namespace platform {
+
+namespace {
+
+// The open windows, frontmost first. The framework keeps them alive until they close.
+std::vector<std::shared_ptr<Window>>& OpenWindows() {
+    static std::vector<std::shared_ptr<Window>> windows;
+    return windows;
+}
+
+int g_modalDepth = 0;
+
+Qt::WindowFlags FlagsFor(const WindowDesign& d) {
+    Qt::WindowFlags f = Qt::Window;
+    switch (d.Frame) {
+    case WindowFrame::Document:
+        break;
+    case WindowFrame::ModalDialog:
+        f = Qt::Dialog;
+        break;
+    case WindowFrame::Floating:
+    case WindowFrame::GlobalFloating:
+        f |= Qt::WindowStaysOnTopHint;
+        break;
+    case WindowFrame::Plain:
+        f |= Qt::FramelessWindowHint;
+        break;
+    }
+    if (d.Frame != WindowFrame::Plain) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (d.CloseBox) {
+            f |= Qt::WindowCloseButtonHint;
+        }
+        if (d.MinimizeBox) {
+            f |= Qt::WindowMinimizeButtonHint;
+        }
+        if (d.ZoomBox && d.Resizable) {
+            f |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    return f;
+}
+
+// Key events as the program sees them: the typed character; arrows as 28-31, Backspace as 8.
+std::string KeyText(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Left: return std::string(1, char(28));
+    case Qt::Key_Right: return std::string(1, char(29));
+    case Qt::Key_Up: return std::string(1, char(30));
+    case Qt::Key_Down: return std::string(1, char(31));
+    case Qt::Key_Backspace: return std::string(1, char(8));
+    case Qt::Key_Delete: return std::string(1, char(127));
+    case Qt::Key_Return: return std::string(1, char(13));
+    case Qt::Key_Enter: return std::string(1, char(3));
+    case Qt::Key_Escape: return std::string(1, char(27));
+    case Qt::Key_Tab: return std::string(1, char(9));
+    default: return e->text().toStdString();
+    }
+}
+
+} // namespace
+
+int WindowCount() { return static_cast<int>(OpenWindows().size()); }
+
+std::shared_ptr<Window> WindowAt(int index) {
+    auto& w = OpenWindows();
+    if (index < 0 || index >= static_cast<int>(w.size())) {
+        return nullptr;
+    }
+    return w[static_cast<std::size_t>(index)];
+}
+
+Window* WindowOfWidget(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        if (auto* ww = dynamic_cast<WindowWidget*>(w)) {
+            return ww->owner();
+        }
+    }
+    return nullptr;
+}
+
+Window* FrontWindow() { return WindowOfWidget(QApplication::activeWindow()); }
+
+bool ModalWindowActive() { return g_modalDepth > 0; }
+
+void WindowActivated(Window& w) {
+    auto& list = OpenWindows();
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &w; });
+    if (it != list.end() && it != list.begin()) {
+        auto keep = *it;
+        list.erase(it);
+        list.insert(list.begin(), keep);
+    }
+}
+
+// ---- WindowWidget -----------------------------------------------------------------------------
+
+WindowWidget::WindowWidget(Window* owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+    if (!owner_ || owner_->impl().closingByProgram) {
+        e->accept();
+        return;
+    }
+    // The close box: the window may refuse.
+    e->ignore();
+    Window* w = owner_;
+    Dispatch([w] {
+        if (!w->Event_CancelClose(false)) {
+            w->Close();
+        }
+    });
+}
+
+void WindowWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && owner_) {
+        Window* w = owner_;
+        if (isActiveWindow()) {
+            WindowActivated(*w);
+            Dispatch([w] { w->Event_Activate(); });
+        } else {
+            Dispatch([w] { w->Event_Deactivate(); });
+        }
+    }
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (owner_) {
+        owner_->impl().LayoutChildren();
+        owner_->NotifyResized();
+    }
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+    if (!owner_) {
+        return;
+    }
+    Window* w = owner_;
+    bool handled = false;
+    std::string key = KeyText(e);
+    Dispatch([&] { handled = w->Event_KeyDown(key); });
+    if (handled) {
+        return;
+    }
+    // Return pushes the default button and Escape the cancel button.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+        bool wantDefault = e->key() != Qt::Key_Escape;
+        for (auto* b : findChildren<QWidget*>()) {
+            QVariant v = b->property("platformControl");
+            if (!v.isValid()) {
+                continue;
+            }
+            auto* pb = dynamic_cast<PushButton*>(static_cast<Control*>(v.value<void*>()));
+            if (pb && pb->Enabled() && pb->Visible() && (wantDefault ? pb->IsDefault() : pb->IsCancel())) {
+                Dispatch([pb] { pb->Push(); });
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void WindowWidget::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (owner_ && owner_->impl().modalLoop && !isMinimized()) {
+        owner_->impl().modalLoop->quit();
+    }
+}
+
+void WindowWidget::paintEvent(QPaintEvent*) {
+    if (owner_ && owner_->impl().design.HasBackColor) {
+        Color c = owner_->impl().design.BackColor;
+        QPainter p(this);
+        p.fillRect(rect(), QColor((c >> 16) & 255, (c >> 8) & 255, c & 255));
+    }
+}
+
+// ---- Window::Impl ---------------------------------------------------------------------------
+
+int Window::Impl::MenuBarHeight() const {
+    if (!menuBar || menuBar->isHidden()) {
+        return 0;
+    }
+    return menuBar->sizeHint().height();
+}
+
+void Window::Impl::LayoutChildren() {
+    if (!top) {
+        return;
+    }
+    int mb = MenuBarHeight();
+    if (menuBar) {
+        menuBar->setGeometry(0, 0, top->width(), mb);
+    }
+    if (content) {
+        content->setGeometry(0, mb, top->width(), top->height() - mb);
+    }
+}
+
+// ---- Window ---------------------------------------------------------------------------------
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    if (impl_->top) {
+        impl_->top->detach();
+        impl_->top->hide();
+        impl_->top->deleteLater();
+    }
+}
+
+void Window::ApplyDesign(const WindowDesign& design) {
+    impl_->design = design;
+    auto* top = new WindowWidget(this, FlagsFor(design));
+    impl_->top = top;
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->setWindowTitle(QString::fromStdString(design.Title) + "[*]");
+    if (design.MenuBar) {
+        auto* bar = new QMenuBar(top);
+        bar->setNativeMenuBar(false);
+        impl_->menuBar = bar;
+        MenuSystem::AttachView(bar, design.MenuBar);
+        bar->setVisible(design.MenuBarVisible);
+    }
+    impl_->content = new QWidget(top);
+    impl_->contentWidth = design.Width;
+    impl_->contentHeight = design.Height;
+    int mb = impl_->MenuBarHeight();
+    top->setMinimumSize(design.MinWidth, design.MinHeight + mb);
+    top->setMaximumSize(design.MaxWidth, design.MaxHeight + mb);
+    if (!design.Resizable) {
+        top->setFixedSize(design.Width, design.Height + mb);
+    } else {
+        top->resize(design.Width, design.Height + mb);
+    }
+    impl_->LayoutChildren();
+}
+
+void Window::Construct() {
+    Layout();
+    if (!impl_->top) {
+        ApplyDesign(WindowDesign{});
+    }
+    CreateControls();
+    OpenWindows().insert(OpenWindows().begin(), shared_from_this());
+    AddMenuHandlers();
+    for (auto& c : controls_) {
+        if (c->Open) {
+            Dispatch(c->Open);
+        }
+    }
+    Dispatch([this] { Event_Open(); });
+    if (impl_->design.Visible && !impl_->closed) {
+        Show();
+    }
+}
+
+void Window::NotifyResized() {
+    int w = Width(), h = Height();
+    if (w == impl_->contentWidth && h == impl_->contentHeight) {
+        return;
+    }
+    int oldW = impl_->contentWidth, oldH = impl_->contentHeight;
+    impl_->contentWidth = w;
+    impl_->contentHeight = h;
+    for (auto& c : controls_) {
+        c->WindowResized(oldW, oldH, w, h);
+    }
+    Dispatch([this] { Event_Resized(); });
+}
+
+void Window::RegisterControl(std::shared_ptr<Control> c) { controls_.push_back(std::move(c)); }
+
+std::shared_ptr<Timer> Window::AddTimer(const std::string& name) {
+    auto t = std::make_shared<Timer>(name);
+    timers_.push_back(t);
+    return t;
+}
+
+Control* Window::ControlNamed(const std::string& name, int index) const {
+    for (const auto& c : controls_) {
+        if (c->Name() == name && (index < 0 || c->Index() == index)) {
+            return c.get();
+        }
+    }
+    return nullptr;
+}
+
+int Window::Left() const { return impl_->top ? impl_->top->geometry().x() : 0; }
+int Window::Top() const { return impl_->top ? impl_->top->geometry().y() : 0; }
+int Window::Width() const { return impl_->top ? impl_->top->geometry().width() : 0; }
+int Window::Height() const {
+    return impl_->top ? impl_->top->geometry().height() - impl_->MenuBarHeight() : 0;
+}
+
+void Window::SetLeft(int left) {
+    if (auto* t = impl_->top.data()) {
+        QRect g = t->geometry();
+        g.moveLeft(left);
+        t->setGeometry(g);
+    }
+}
+
+void Window::SetTop(int top) {
+    if (auto* t = impl_->top.data()) {
+        QRect g = t->geometry();
+        g.moveTop(top);
+        t->setGeometry(g);
+    }
+}
+
+void Window::SetWidth(int width) {
+    if (auto* t = impl_->top.data()) {
+        int h = t->geometry().height();
+        if (!impl_->design.Resizable) {
+            t->setFixedSize(width, h);
+        }
+        QRect g = t->geometry();
+        g.setWidth(width);
+        t->setGeometry(g);
+        impl_->LayoutChildren();
+    }
+}
+
+void Window::SetHeight(int height) {
+    if (auto* t = impl_->top.data()) {
+        int full = height + impl_->MenuBarHeight();
+        if (!impl_->design.Resizable) {
+            t->setFixedSize(t->geometry().width(), full);
+        }
+        QRect g = t->geometry();
+        g.setHeight(full);
+        t->setGeometry(g);
+        impl_->LayoutChildren();
+    }
+}
+
+bool Window::Visible() const { return impl_->top && impl_->top->isVisible(); }
+
+void Window::SetVisible(bool visible) {
+    if (!impl_->top) {
+        return;
+    }
+    if (visible) {
+        if (!impl_->top->isVisible()) {
+            Show();
+        }
+    } else {
+        Hide();
+    }
+}
+
+std::string Window::Title() const { return impl_->design.Title; }
+
+void Window::SetTitle(const std::string& title) {
+    impl_->design.Title = title;
+    if (impl_->top) {
+        impl_->top->setWindowTitle(QString::fromStdString(title) + "[*]");
+    }
+}
+
+bool Window::MenuBarVisible() const { return impl_->design.MenuBarVisible; }
+
+void Window::SetMenuBarVisible(bool visible) {
+    impl_->design.MenuBarVisible = visible;
+    if (impl_->menuBar) {
+        impl_->menuBar->setVisible(visible);
+        impl_->LayoutChildren();
+    }
+}
+
+bool Window::FullScreen() const { return impl_->fullScreen; }
+
+void Window::SetFullScreen(bool on) {
+    impl_->fullScreen = on;
+    if (impl_->top) {
+        if (on) {
+            impl_->top->showFullScreen();
+        } else if (impl_->top->isFullScreen()) {
+            impl_->top->showNormal();
+        }
+    }
+}
+
+void Window::Show() {
+    QWidget* t = impl_->top;
+    if (!t || impl_->closed) {
+        return;
+    }
+    if (!impl_->shownOnce) {
+        impl_->shownOnce = true;
+        if (impl_->design.Placement != WindowPlacement::Default) {
+            if (QScreen* s = QGuiApplication::primaryScreen()) {
+                QRect a = s->availableGeometry();
+                QRect g = t->geometry();
+                g.moveTo(a.x() + (a.width() - g.width()) / 2, a.y() + (a.height() - g.height()) / 3);
+                t->setGeometry(g);
+            }
+        }
+    }
+    if (t->isMinimized()) {
+        t->showNormal();
+    }
+    t->show();
+    t->raise();
+    t->activateWindow();
+}
+
+void Window::ShowModal() {
+    QWidget* t = impl_->top;
+    if (!t || impl_->closed) {
+        return;
+    }
+    if (t->isVisible()) {
+        t->hide();
+    }
+    t->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    impl_->modalLoop = &loop;
+    ++g_modalDepth;
+    auto keep = shared_from_this();
+    Show();
+    if (t->isVisible()) {
+        loop.exec();
+    }
+    --g_modalDepth;
+    impl_->modalLoop = nullptr;
+    if (impl_->top) {
+        impl_->top->setWindowModality(Qt::NonModal);
+    }
+}
+
+void Window::Hide() {
+    if (impl_->top) {
+        impl_->top->hide();
+    }
+    if (impl_->modalLoop) {
+        impl_->modalLoop->quit();
+    }
+}
+
+bool Window::IsClosed() const { return impl_->closed; }
+
+void Window::Close() {
+    if (impl_->closed) {
+        return;
+    }
+    auto keep = shared_from_this();
+    impl_->closed = true;
+    for (auto& t : timers_) {
+        t->SetMode(0);
+    }
+    if (impl_->modalLoop) {
+        impl_->modalLoop->quit();
+    }
+    Dispatch([this] { Event_Close(); });
+    auto& list = OpenWindows();
+    list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    if (impl_->top) {
+        impl_->closingByProgram = true;
+        impl_->top->hide();
+    }
+}
+
+void CloseWindowForQuit(Window& w) { w.Close(); }
+
+void Window::Refresh(bool) {
+    if (impl_->top) {
+        impl_->top->update();
+    }
+}
+
+void Window::UpdateNow() {
+    if (impl_->top) {
+        impl_->top->repaint();
+    }
+}
+
+bool Window::CollapsedMBS() const { return impl_->top && impl_->top->isMinimized(); }
+
+void Window::SetCollapsedMBS(bool minimized) {
+    if (!impl_->top) {
+        return;
+    }
+    if (minimized) {
+        impl_->top->showMinimized();
+    } else {
+        impl_->top->showNormal();
+    }
+}
+
+void Window::SetModifiedMBS(bool modified) {
+    impl_->modified = modified;
+    if (impl_->top) {
+        impl_->top->setWindowModified(modified);
+    }
+}
+
+bool Window::ModifiedMBS() const { return impl_->modified; }
+
+void Window::SetIgnoreClicksMBS(bool ignore) {
+    if (impl_->top) {
+        impl_->top->setWindowFlag(Qt::WindowTransparentForInput, ignore);
+    }
+}
+
+void Window::SetStaysOnTop(bool on) {
+    if (impl_->top) {
+        bool vis = impl_->top->isVisible();
+        impl_->top->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (vis) {
+            impl_->top->show();
+        }
+    }
+}
+
+std::uint64_t Window::Handle() const {
+    return impl_->top ? static_cast<std::uint64_t>(impl_->top->winId()) : 0;
+}
+
+void Window::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+    menuHandlers_[itemName] = std::move(handler);
+}
+
+bool Window::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+
+bool Window::RunMenuHandler(const std::string& itemName) {
+    auto it = menuHandlers_.find(itemName);
+    if (it == menuHandlers_.end()) {
+        return false;
+    }
+    it->second();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Inside the framework only: the Qt widgets behind a window.
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "platform/framework/Window.h"
+
+class QMenuBar;
+
+namespace platform {
+
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(Window* owner, Qt::WindowFlags flags);
+    Window* owner() const { return owner_; }
+    void detach() { owner_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Window* owner_;
+};
+
+struct Window::Impl {
+    WindowDesign design;
+    QPointer<WindowWidget> top;
+    QPointer<QWidget> content;
+    QPointer<QMenuBar> menuBar;
+    QEventLoop* modalLoop = nullptr;
+    bool closed = false;
+    bool closingByProgram = false;
+    bool shownOnce = false;
+    bool fullScreen = false;
+    bool modified = false;
+    int contentWidth = 0;
+    int contentHeight = 0;
+
+    int MenuBarHeight() const;
+    void LayoutChildren();
+};
+
+// The window that owns a widget, or nil.
+Window* WindowOfWidget(QWidget* w);
+// The active window of the program, or nil.
+Window* FrontWindow();
+// True while a window shown with ShowModal is up.
+bool ModalWindowActive();
+// Closing for quitting: raises the close events and forgets the window.
+void CloseWindowForQuit(Window& w);
+// Moves a window to the front of the window list.
+void WindowActivated(Window& w);
+
+} // namespace platform

@@ -1,0 +1,6 @@
+#include "recording/ActionClass.h"
+
+ActionClass::ActionClass() {
+    value[1] = 400;
+    value[2] = 300;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The main window: the control panel of the program and the home of its recording engine. It
+// holds the settings of the next recording and the state of the one under way.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WindowClass.h"
+#include "app/rEditField.h"
+
+class Main : public WindowClass {
+public:
+    // The main window; made by its first use, at start-up.
+    static std::shared_ptr<Main> Instance();
+
+    // Controls.
+    std::shared_ptr<platform::PushButton> PushButton1, PushButton2, PushButton3, PushButton4, PushButton5,
+        PushButton6, PushButton7;
+    std::shared_ptr<rEditField> EditField2, EditField3;
+    std::shared_ptr<platform::StaticText> StaticText2, StaticText3, StaticText4, StaticText5, StaticText6;
+    std::shared_ptr<platform::Separator> Separator1, Separator2, Separator3, Separator4, Separator6, Separator7;
+    std::shared_ptr<platform::CheckBox> CheckBox1, CheckBox4, CheckBox5;
+    std::shared_ptr<platform::BevelButton> BevelButton1;
+    std::shared_ptr<platform::PopupMenu> PopupMenu1;
+    std::shared_ptr<platform::DisclosureTriangle> DisclosureTriangle1;
+    std::shared_ptr<platform::Timer> RecordTimer, Timer2, Timer3;
+
+    // Settings of the next recording and state of the running one.
+    platform::PicturePtr MousePic;
+    bool StopRecording = false;
+    platform::FolderItemPtr f;
+    bool start = false;
+    int x = 0, y = 0;
+    double FPS = 30.0;
+    int posX = 0, posY = 0;
+    bool lastKeyDown = false;
+    std::int64_t lticks2 = 0;
+    bool ShowDate = false;
+    int cameraType = 0;
+    bool lastKeyDown2 = false;
+    int fkeyPressed = 0;
+    int MW = 0, MH = 0;
+    platform::FolderItemPtr audioTemp;
+    bool AudioOn = false;
+    platform::PicturePtr p2;
+    std::string Compression;
+    bool CursorVis = false;
+    platform::MemoryBlockPtr psn;
+    std::vector<std::int64_t> frameTime;
+    std::int64_t captureStart = 0;
+    int Quality = 75;
+    std::vector<std::string> compressionTypes;
+    std::vector<std::string> compressionNames;
+    std::int64_t lticks = 0;
+    int FitWidth = 640, FitHeight = 480;
+    bool isFitDimensions = true;
+    int w2 = 0, h2 = 0;
+    bool isRecording = false;
+
+    // Window events and menu handlers.
+    void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override;
+    void AddMenuHandlers() override;
+    bool _WindowMinimize_Action();
+
+    // Control handlers.
+    void EditField2_Open();
+    void PopupMenu1_Open();
+    void PopupMenu1_Change();
+    void DisclosureTriangle1_Action();
+    void PushButton5_Action();
+    void CheckBox4_Open() {}
+    void BevelButton1_Open() {}
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+
+private:
+    int ly2 = 0, lx2 = 0;
+};

@@ -1,0 +1,47 @@
+#include "recording/monitorWin.h"
+
+#include "app/FileGlobals.h"
+#include "app/Quorvane_Module.h"
+
+using namespace platform;
+
+std::shared_ptr<monitorWin> monitorWin::Instance() { return ImplicitInstance<monitorWin>(); }
+
+void monitorWin::Layout() {
+    WindowDesign d;
+    d.Title = "Monitor";
+    d.Width = 400;
+    d.Height = 300;
+    d.Frame = WindowFrame::GlobalFloating;
+    d.Resizable = true;
+    d.CloseBox = true;
+    d.Visible = true;
+    ApplyDesign(d);
+}
+
+void monitorWin::CreateControls() {
+    Canvas1 = AddControl<Canvas>("Canvas1");
+    Canvas1->SetBounds(0, 0, 400, 300);
+    Canvas1->LockLeft = Canvas1->LockTop = Canvas1->LockRight = Canvas1->LockBottom = true;
+    Canvas1->EraseBackground = true;
+    Canvas1->SetAcceptFocus(false);
+    Canvas1->Paint = [this](Graphics& g) { Canvas1_Paint(g); };
+}
+
+void monitorWin::Event_Open() {
+    SetLeft(Quorvane_Module::ScreenWidth() - (Width() + 8));
+    SetTop(Quorvane_Module::ScreenHeight() - (Height() + 8));
+}
+
+void monitorWin::Canvas1_Paint(Graphics& g) {
+    g.ForeColor = RGB(0, 0, 0);
+    g.FillRect(0, 0, Canvas1->Width(), Canvas1->Height());
+}
+
+bool monitorWin::Event_CancelClose(bool) {
+    if (!FileGlobals::quiting) {
+        Hide();
+        return true;
+    }
+    return false;
+}
