@@ -1,5 +1,6 @@
 // The front window through openbox, which the test session runs.
 #include "platform/x11/ProcessManager.h"
+#include "PrivateXServer.h"
 #include "TestWindow.h"
 #include "platform/x11/X11Display.h"
 
@@ -50,3 +51,25 @@ TEST_F(ProcessManagerTest, WindowsThatHaveGoneAreRefusedHarmlessly) {
 }
 
 } // namespace
+
+// Without a window manager nobody answers _NET_ACTIVE_WINDOW: the window is raised and focused
+// directly.
+TEST(ProcessManagerWithoutWindowManager, FocusesTheWindowItself) {
+    PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    X11Display display(server.name());
+    ProcessManager manager(display);
+    EXPECT_FALSE(manager.IsWindowManagerRunning());
+    EXPECT_EQ(manager.GetFrontProcess(), 0u);
+
+    TestWindow a(10, 10, 100, 100, 0x202020, false, server.name().c_str());
+    TestWindow b(50, 50, 100, 100, 0x606060, false, server.name().c_str());
+    for (const TestWindow* w : {&a, &b}) {
+        ASSERT_TRUE(manager.SetFrontProcess(w->id()));
+        EXPECT_EQ(a.focus(), w->id());
+    }
+    const std::uint64_t goneId = b.id();
+    b.destroy();
+    EXPECT_FALSE(manager.SetFrontProcess(goneId));
+    EXPECT_EQ(manager.GetFrontProcess(), 0u);
+}

@@ -7,9 +7,17 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 using namespace platform::x11;
+
+namespace platform::x11 {
+// Names the grab method in test names.
+void PrintTo(ScreenGrabber::Method method, std::ostream* os) {
+    *os << (method == ScreenGrabber::Method::GetImage ? "GetImage" : "SharedMemory");
+}
+} // namespace platform::x11
 
 namespace {
 

@@ -9,11 +9,13 @@ struct TestWindow::Connection {
     struct Closer {
         void operator()(Display* d) const { XCloseDisplay(d); }
     };
-    std::unique_ptr<Display, Closer> display{XOpenDisplay(nullptr)};
+    explicit Connection(Display* d) : display(d) {}
+    std::unique_ptr<Display, Closer> display;
 };
 
-TestWindow::TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect)
-    : connection_(std::make_unique<Connection>()) {
+TestWindow::TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect,
+                       const char* displayName)
+    : connection_(std::make_unique<Connection>(XOpenDisplay(displayName))) {
     Display* dpy = connection_->display.get();
     if (!dpy) {
         throw std::runtime_error("no X display");
@@ -55,4 +57,11 @@ void TestWindow::destroy() {
         XSync(dpy, False);
         alive_ = false;
     }
+}
+
+std::uint64_t TestWindow::focus() const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(connection_->display.get(), &focus, &revert);
+    return focus;
 }

@@ -8,7 +8,9 @@
 
 class TestWindow {
 public:
-    TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect);
+    // On $DISPLAY, or on the display named.
+    TestWindow(int x, int y, int width, int height, std::uint32_t rgb, bool overrideRedirect,
+               const char* displayName = nullptr);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
@@ -16,6 +18,8 @@ public:
     std::uint64_t id() const { return id_; }
     // Unmaps and destroys the window now; id() then names a window that has gone.
     void destroy();
+    // The window that has the keyboard focus now, as the server sees it.
+    std::uint64_t focus() const;
 
 private:
     struct Connection;
