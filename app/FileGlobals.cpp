@@ -128,7 +128,9 @@ std::string GetUniqueName(const std::string& name, const platform::FolderItem& f
     std::string base = trimNumber(GetNameNoExtension(name));
     std::string ext = GetExtension(name);
     for (int n = 2;; ++n) {
-        std::string suffix = " " + Number(n) + ext;
+        std::string suffix(" ");
+        suffix += Number(n);
+        suffix += ext;
         std::string candidate = base + suffix;
         if (Len(candidate) > kNameLimit) {
             candidate = Left(base, kNameLimit - Len(suffix)) + suffix;
