@@ -1,0 +1,476 @@
+#include "Movie.h"
+
+#include "Media.h"
+#include "MovieError.h"
+#include "MovieRegistry.h"
+#include "MovieScrap.h"
+#include "internal/DataFile.h"
+#include "internal/FrameReader.h"
+#include "internal/LibraryInit.h"
+#include "internal/MovieOpener.h"
+#include "internal/MovieWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <unistd.h>
+
+namespace tillowen::movie {
+
+struct Movie::EditState {
+    std::vector<std::shared_ptr<Track>> tracks;
+    std::vector<EditList> edits;
+    std::vector<std::vector<std::shared_ptr<Media>>> medias;
+    TimeRange selection;
+};
+
+namespace {
+
+// Writes through a temporary file in the destination's folder and renames it over the target, so
+// the target is either the old file or the complete new one.
+void writeReplacing(const Movie& movie, const std::filesystem::path& destination,
+                    const FlattenOptions& options) {
+    const std::filesystem::path folder =
+        destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw MovieError("Cannot create a temporary file in " + folder.string());
+    }
+    ::close(fd);
+    const std::filesystem::path temp = pattern;
+    try {
+        MovieWriter(movie).write(temp, options);
+        std::error_code ec;
+        std::filesystem::rename(temp, destination, ec);
+        if (ec) {
+            throw MovieError("Cannot replace " + destination.string() + ": " + ec.message());
+        }
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw;
+    }
+}
+
+// A time scale in which 1/fps seconds is a whole number of units and one tick (1/60 s) too.
+std::int64_t timeScaleFor(double fps, std::int64_t& frameDuration) {
+    // fps as a fraction num/den with a small denominator (29.97 is 30000/1001).
+    std::int64_t num = std::llround(fps), den = 1;
+    for (std::int64_t d : {1, 2, 4, 5, 8, 10, 100, 1001, 1000}) {
+        const double n = fps * static_cast<double>(d);
+        if (std::fabs(n - std::round(n)) < 1e-6 * n) {
+            num = std::llround(n);
+            den = d;
+            break;
+        }
+    }
+    const std::int64_t g = std::gcd(num, den);
+    num /= g;
+    den /= g;
+    std::int64_t scale = 600;
+    if ((600 * den) % num != 0) {
+        scale = std::lcm<std::int64_t>(num, 60);
+    }
+    frameDuration = scale * den / num;
+    return scale;
+}
+
+} // namespace
+
+Movie::Movie(std::int64_t timeScale) : timeScale_(timeScale) {
+    initLibrary();
+}
+
+Movie::~Movie() {
+    for (auto& t : tracks_) {
+        try {
+            t->finishRecording();
+        } catch (const MovieError&) {
+            // The movie goes away; its recording errors have no one left to tell.
+        }
+    }
+    MovieRegistry::remove(handle_);
+}
+
+std::shared_ptr<Movie> Movie::create(const std::filesystem::path& path) {
+    auto movie = std::make_shared<Movie>(600);
+    movie->handle_ = MovieRegistry::add(movie);
+    movie->path_ = path;
+    movie->recordingFile_ = std::make_shared<DataFile>(path, DataFile::Mode::Create);
+    movie->recordingDataStart_ = MovieWriter::writeRecordingHeader(*movie->recordingFile_);
+    return movie;
+}
+
+std::shared_ptr<Movie> Movie::createInMemory(std::int64_t timeScale) {
+    auto movie = std::make_shared<Movie>(timeScale > 0 ? timeScale : 600);
+    movie->handle_ = MovieRegistry::add(movie);
+    return movie;
+}
+
+std::shared_ptr<Movie> Movie::open(const std::filesystem::path& path) {
+    auto movie = MovieOpener::open(path);
+    movie->handle_ = MovieRegistry::add(movie);
+    movie->path_ = path;
+    return movie;
+}
+
+std::shared_ptr<Movie> Movie::open(const std::filesystem::path& path, std::string& error) noexcept {
+    try {
+        return open(path);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+void Movie::setTimeScale(std::int64_t timeScale) {
+    if (timeScale <= 0 || timeScale == timeScale_) {
+        return;
+    }
+    for (auto& t : tracks_) {
+        t->editList().rescale(timeScale_, timeScale);
+    }
+    currentTime_ = currentTime_ * timeScale / timeScale_;
+    timeScale_ = timeScale;
+}
+
+TimeValue Movie::duration() const {
+    TimeValue d = 0;
+    for (const auto& t : tracks_) {
+        d = std::max(d, t->duration());
+    }
+    return d;
+}
+
+double Movie::durationSeconds() const {
+    return timeToSeconds(duration());
+}
+TimeValue Movie::secondsToTime(double seconds) const {
+    return std::llround(seconds * static_cast<double>(timeScale_));
+}
+double Movie::timeToSeconds(TimeValue t) const {
+    return static_cast<double>(t) / static_cast<double>(timeScale_);
+}
+
+MovieBox Movie::box() const {
+    if (box_) {
+        return *box_;
+    }
+    return MovieBox{0, 0, baseWidth(), baseHeight()};
+}
+
+int Movie::baseWidth() const {
+    int w = 0;
+    for (const auto& t : tracks_) {
+        w = std::max(w, t->width());
+    }
+    return w;
+}
+
+int Movie::baseHeight() const {
+    int h = 0;
+    for (const auto& t : tracks_) {
+        h = std::max(h, t->height());
+    }
+    return h;
+}
+
+std::shared_ptr<Track> Movie::track(int index) const {
+    return index >= 1 && index <= trackCount() ? tracks_[static_cast<std::size_t>(index - 1)] : nullptr;
+}
+
+std::shared_ptr<Track> Movie::videoTrack(int index) const {
+    int n = 0;
+    for (const auto& t : tracks_) {
+        if (t->isVideo() && ++n == index) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Track> Movie::soundTrack(int index) const {
+    int n = 0;
+    for (const auto& t : tracks_) {
+        if (t->isSound() && ++n == index) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Track> Movie::makeTrack(FourCC type) {
+    auto t = std::make_shared<Track>(weak_from_this(), type);
+    t->handle_ = MovieRegistry::add(std::weak_ptr<Track>(t));
+    tracks_.push_back(t);
+    return t;
+}
+
+std::shared_ptr<Track> Movie::newVideoTrack(int width, int height, double fps) {
+    if (!(fps > 0) || width <= 0 || height <= 0) {
+        throw MovieError("A video track needs a positive size and frame rate");
+    }
+    if (!recordingFile_) {
+        throw MovieError("Only a movie created in a file can record pictures");
+    }
+    std::int64_t frameDuration = 0;
+    const std::int64_t scale = timeScaleFor(fps, frameDuration);
+    if (duration() == 0) {
+        setTimeScale(scale);
+    } else {
+        frameDuration = std::max<std::int64_t>(1, std::llround(static_cast<double>(timeScale_) / fps));
+    }
+    auto t = makeTrack(kVideoMedia);
+    t->initRecordingVideo(width, height, fps, frameDuration);
+    return t;
+}
+
+std::shared_ptr<Track> Movie::newSoundTrack(int sampleRate, int channels) {
+    auto t = makeTrack(kSoundMedia);
+    t->initRecordingSound(sampleRate, channels);
+    return t;
+}
+
+std::shared_ptr<Track> Movie::addEmptyTrack(const Track& like) {
+    auto t = makeTrack(like.mediaType());
+    t->copySettingsFrom(like);
+    return t;
+}
+
+void Movie::removeTrack(const std::shared_ptr<Track>& track) {
+    tracks_.erase(std::remove(tracks_.begin(), tracks_.end(), track), tracks_.end());
+}
+
+std::shared_ptr<Track> Movie::matchingTrack(const Track& like, int ordinal) {
+    int n = 0;
+    for (const auto& t : tracks_) {
+        if (t->mediaType() == like.mediaType() && ++n == ordinal) {
+            return t;
+        }
+    }
+    return addEmptyTrack(like);
+}
+
+void Movie::insertSegment(const Movie& source, TimeValue sourceStart, TimeValue sourceDuration,
+                          TimeValue at) {
+    if (sourceDuration <= 0 || at < 0) {
+        return;
+    }
+    // Take everything from the source first: it may be this movie.
+    struct Piece {
+        std::shared_ptr<Track> sourceTrack;
+        int ordinal;
+    };
+    std::vector<Piece> pieces;
+    std::vector<EditList> lists;
+    std::vector<std::vector<std::shared_ptr<Media>>> medias;
+    int videos = 0;
+    int sounds = 0;
+    for (const auto& st : source.tracks_) {
+        const int ordinal = st->isVideo() ? ++videos : st->isSound() ? ++sounds : 0;
+        EditList list;
+        for (const Edit& e : st->editList().extract(sourceStart, sourceDuration)) {
+            list.append(e);
+        }
+        list.rescale(source.timeScale_, timeScale_);
+        pieces.push_back({st, ordinal});
+        lists.push_back(std::move(list));
+        medias.push_back(st->medias());
+    }
+    const TimeValue inserted = sourceDuration * timeScale_ / source.timeScale_;
+    std::vector<std::shared_ptr<Track>> touched;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        auto target = matchingTrack(*pieces[i].sourceTrack, pieces[i].ordinal);
+        std::vector<Edit> edits = lists[i].edits();
+        for (Edit& e : edits) {
+            if (!e.empty()) {
+                e.mediaIndex = target->addMedia(medias[i][static_cast<std::size_t>(e.mediaIndex)]);
+            }
+        }
+        // A source track that ends early still takes its whole share of time.
+        const TimeValue have = lists[i].duration();
+        if (have < inserted) {
+            edits.push_back(Edit{inserted - have, 0, 0, -1});
+        }
+        const bool hasContent =
+            std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return !e.empty(); });
+        if (hasContent || target->duration() > at) {
+            target->editList().insert(at, edits);
+        }
+        touched.push_back(target);
+    }
+    for (const auto& t : tracks_) {
+        if (std::find(touched.begin(), touched.end(), t) == touched.end() && t->duration() > at) {
+            t->editList().insertEmpty(at, inserted);
+        }
+    }
+    // Empty time at a track's end shows nothing; keep the lists tidy.
+    for (const auto& t : touched) {
+        t->editList().dropTrailingEmpty();
+    }
+}
+
+void Movie::appendSegment(const Movie& source, double startSeconds, double durationSeconds) {
+    insertSegment(source, source.secondsToTime(startSeconds), source.secondsToTime(durationSeconds),
+                  duration());
+}
+
+void Movie::deleteSegment(TimeValue start, TimeValue duration) {
+    for (auto& t : tracks_) {
+        t->deleteSegment(start, duration);
+    }
+}
+
+void Movie::insertEmptySegment(TimeValue at, TimeValue duration) {
+    for (auto& t : tracks_) {
+        if (t->duration() > at) {
+            t->insertEmptySegment(at, duration);
+        }
+    }
+}
+
+bool Movie::scaleSegment(TimeValue start, TimeValue oldDuration, TimeValue newDuration) {
+    if (oldDuration <= 0 || newDuration < 0 || start < 0) {
+        return false;
+    }
+    for (auto& t : tracks_) {
+        t->scaleSegment(start, oldDuration, newDuration);
+    }
+    return true;
+}
+
+std::unique_ptr<Movie::EditState> Movie::captureState() const {
+    auto s = std::make_unique<EditState>();
+    s->tracks = tracks_;
+    for (const auto& t : tracks_) {
+        s->edits.push_back(t->editList());
+        s->medias.push_back(t->medias());
+    }
+    s->selection = selection_;
+    return s;
+}
+
+void Movie::restoreState(const EditState& state) {
+    tracks_ = state.tracks;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        tracks_[i]->editList() = state.edits[i];
+        tracks_[i]->setMedias(state.medias[i]);
+    }
+    selection_ = state.selection;
+}
+
+void Movie::saveUndoState() {
+    undo_ = captureState();
+}
+
+void Movie::undo() {
+    if (!undo_) {
+        return;
+    }
+    auto current = captureState();
+    restoreState(*undo_);
+    undo_ = std::move(current);
+}
+
+void Movie::copy() const {
+    if (selection_.length <= 0) {
+        return;
+    }
+    auto scrap = createInMemory(timeScale_);
+    scrap->insertSegment(*this, selection_.start, selection_.length, 0);
+    MovieScrap::set(scrap);
+}
+
+void Movie::cut() {
+    saveUndoState();
+    copy();
+    deleteSegment(selection_.start, selection_.length);
+    selection_.length = 0;
+}
+
+void Movie::clear() {
+    saveUndoState();
+    deleteSegment(selection_.start, selection_.length);
+    selection_.length = 0;
+}
+
+void Movie::paste() {
+    auto scrap = MovieScrap::get();
+    if (!scrap || scrap->duration() <= 0) {
+        return;
+    }
+    saveUndoState();
+    deleteSegment(selection_.start, selection_.length);
+    insertSegment(*scrap, 0, scrap->duration(), selection_.start);
+    selection_.length = scrap->duration() * timeScale_ / scrap->timeScale();
+}
+
+void Movie::trim() {
+    if (selection_.length <= 0) {
+        return;
+    }
+    saveUndoState();
+    const TimeValue end = selection_.start + selection_.length;
+    deleteSegment(end, duration() - end);
+    deleteSegment(0, selection_.start);
+    selection_ = TimeRange{0, duration()};
+}
+
+void Movie::finishRecordings() {
+    for (auto& t : tracks_) {
+        t->finishRecording();
+    }
+}
+
+void Movie::commitChanges() {
+    finishRecordings();
+    if (path_.empty()) {
+        throw MovieError("The movie has no file to save into");
+    }
+    if (recordingFile_ && MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_)) {
+        return;
+    }
+    writeReplacing(*this, path_, FlattenOptions{});
+}
+
+bool Movie::commitChanges(std::string& error) noexcept {
+    try {
+        commitChanges();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+void Movie::flatten(const std::filesystem::path& destination, const FlattenOptions& options) {
+    finishRecordings();
+    writeReplacing(*this, destination, options);
+}
+
+bool Movie::flatten(const std::filesystem::path& destination, const FlattenOptions& options,
+                    std::string& error) noexcept {
+    try {
+        flatten(destination, options);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+std::optional<Frame> Movie::frameAt(TimeValue t) {
+    finishRecordings();
+    if (!frames_) {
+        frames_ = std::make_unique<FrameReader>();
+    }
+    auto video = videoTrack(1);
+    if (!video) {
+        return std::nullopt;
+    }
+    return frames_->frameAt(*video, t);
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,180 @@
+#include "Track.h"
+
+#include "Media.h"
+#include "Movie.h"
+#include "MovieError.h"
+#include "MovieRegistry.h"
+#include "internal/CodecDescription.h"
+#include "internal/DataFile.h"
+#include "internal/RecordingEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tillowen::movie {
+
+Track::Track(std::weak_ptr<Movie> movie, FourCC mediaType) : movie_(std::move(movie)), type_(mediaType) {}
+
+Track::~Track() {
+    MovieRegistry::remove(handle_);
+}
+
+bool Track::isVideo() const {
+    return type_ == kVideoMedia;
+}
+bool Track::isSound() const {
+    return type_ == kSoundMedia;
+}
+
+int Track::addMedia(const std::shared_ptr<Media>& media) {
+    for (std::size_t i = 0; i < medias_.size(); ++i) {
+        if (medias_[i] == media) {
+            return static_cast<int>(i);
+        }
+    }
+    medias_.push_back(media);
+    if (isVideo() && width_ == 0) {
+        setDimensions(media->width(), media->height());
+    }
+    return static_cast<int>(medias_.size() - 1);
+}
+
+double Track::durationSeconds() const {
+    auto m = movie();
+    return m ? m->timeToSeconds(duration()) : 0.0;
+}
+
+void Track::setDimensions(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+void Track::copySettingsFrom(const Track& other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    volume_ = other.volume_;
+}
+
+void Track::insertSegment(const Track& source, TimeValue sourceStart, TimeValue sourceDuration,
+                          TimeValue at) {
+    if (sourceDuration <= 0 || at < 0) {
+        return;
+    }
+    EditList list;
+    for (const Edit& e : source.editList().extract(sourceStart, sourceDuration)) {
+        list.append(e);
+    }
+    auto from = source.movie();
+    auto to = movie();
+    if (from && to) {
+        list.rescale(from->timeScale(), to->timeScale());
+    }
+    std::vector<Edit> edits = list.edits();
+    const auto sourceMedias = source.medias(); // source may be this track
+    for (Edit& e : edits) {
+        if (!e.empty()) {
+            e.mediaIndex = addMedia(sourceMedias[static_cast<std::size_t>(e.mediaIndex)]);
+        }
+    }
+    edits_.insert(at, edits);
+    edits_.dropTrailingEmpty();
+}
+
+void Track::initRecordingVideo(int width, int height, double fps, TimeValue frameDuration) {
+    setDimensions(width, height);
+    frameRate_ = fps;
+    frameDuration_ = frameDuration;
+}
+
+void Track::setCompression(FourCC codec, double quality) {
+    codec_ = codec;
+    quality_ = std::clamp(quality, 0.0, 100.0);
+}
+
+void Track::appendPicture(const FrameView& picture) {
+    if (!isVideo() || frameDuration_ <= 0) {
+        throw MovieError("Pictures can only be appended to a new video track");
+    }
+    auto m = movie();
+    if (!m || !m->recordingFile()) {
+        throw MovieError("The movie has no file to record into");
+    }
+    if (!encoder_) {
+        encoder_ = std::make_unique<RecordingEncoder>(m->recordingFile(), codec_, quality_, width_, height_,
+                                                      m->timeScale(), frameDuration_);
+        const int index = addMedia(encoder_->media());
+        framesAppended_ = static_cast<std::int64_t>(encoder_->media()->sampleCount());
+        (void)index;
+    }
+    encoder_->push(picture);
+    const int mediaIndex = addMedia(encoder_->media());
+    edits_.append(Edit{frameDuration_, framesAppended_ * frameDuration_, frameDuration_, mediaIndex});
+    ++framesAppended_;
+}
+
+void Track::finishRecording() {
+    if (encoder_) {
+        auto encoder = std::move(encoder_);
+        encoder->finish();
+    }
+}
+
+void Track::initRecordingSound(int sampleRate, int channels) {
+    if (sampleRate <= 0 || channels <= 0 || channels > 8) {
+        throw MovieError("Unsupported sound format");
+    }
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+}
+
+void Track::appendSamples(const std::int16_t* interleaved, std::size_t frames) {
+    if (!isSound() || sampleRate_ <= 0) {
+        throw MovieError("Samples can only be appended to a new sound track");
+    }
+    auto m = movie();
+    if (!m || !m->recordingFile()) {
+        throw MovieError("The movie has no file to record into");
+    }
+    if (frames == 0) {
+        return;
+    }
+    if (medias_.empty()) {
+        ff::ParametersPtr p(avcodec_parameters_alloc());
+        p->codec_type = AVMEDIA_TYPE_AUDIO;
+        p->codec_id = AV_CODEC_ID_PCM_S16LE;
+        p->format = AV_SAMPLE_FMT_S16;
+        p->sample_rate = sampleRate_;
+        av_channel_layout_default(&p->ch_layout, channels_);
+        p->bits_per_coded_sample = 16;
+        p->block_align = 2 * channels_;
+        p->bit_rate = static_cast<std::int64_t>(sampleRate_) * channels_ * 16;
+        auto codec = std::make_shared<const CodecDescription>(p.get());
+        medias_.push_back(std::make_shared<Media>(kSoundMedia, sampleRate_, codec, m->recordingFile()));
+    }
+    const std::size_t bytes = frames * static_cast<std::size_t>(channels_) * 2;
+    const std::int64_t pos =
+        m->recordingFile()->append(reinterpret_cast<const std::uint8_t*>(interleaved), bytes);
+    Sample s;
+    s.position = pos;
+    s.dts = soundFrames_;
+    s.size = static_cast<std::int32_t>(bytes);
+    s.duration = static_cast<std::int32_t>(frames);
+    s.sync = true;
+    medias_.front()->appendSample(s);
+    soundFrames_ += static_cast<std::int64_t>(frames);
+    // The recorded sound is one edit over all of it at its own rate.
+    const TimeValue movieTime = soundFrames_ * m->timeScale() / sampleRate_;
+    edits_ = EditList();
+    edits_.append(Edit{movieTime, 0, soundFrames_, 0});
+}
+
+void Track::appendSoundTrackSegment(const Track& source, double startSeconds, double durationSeconds) {
+    auto from = source.movie();
+    if (!from) {
+        throw MovieError("The source sound track has no movie");
+    }
+    insertSegment(source, from->secondsToTime(startSeconds), from->secondsToTime(durationSeconds),
+                  duration());
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,71 @@
+#include "FrameReader.h"
+
+#include "Media.h"
+#include "MediaDecoder.h"
+#include "MovieError.h"
+#include "Track.h"
+
+namespace tillowen::movie {
+
+FrameReader::FrameReader() = default;
+FrameReader::~FrameReader() = default;
+
+const AVFrame* FrameReader::pictureAt(const Track& track, TimeValue t) {
+    const auto position = track.editList().find(t);
+    if (!position) {
+        return nullptr;
+    }
+    const Edit& e = track.editList().edits()[position->index];
+    if (e.empty()) {
+        return nullptr;
+    }
+    const auto& media = track.medias()[static_cast<std::size_t>(e.mediaIndex)];
+    const __int128 offset = static_cast<__int128>(t - position->editStart) * e.mediaDuration / e.duration;
+    const std::int64_t mediaTime = e.mediaTime + static_cast<std::int64_t>(offset);
+    const std::int64_t index = std::max<std::int64_t>(0, media->presentationIndexAt(mediaTime));
+    if (media->sampleCount() == 0) {
+        return nullptr;
+    }
+    auto& slot = decoders_[media.get()];
+    if (!slot.second) {
+        slot.first = media;
+        slot.second = std::make_unique<MediaDecoder>(media);
+    }
+    return slot.second->picture(index);
+}
+
+std::optional<Frame> FrameReader::frameAt(const Track& track, TimeValue t) {
+    const AVFrame* picture = pictureAt(track, t);
+    if (!picture) {
+        return std::nullopt;
+    }
+    Frame out;
+    toBgra(picture, out, scaler_);
+    return out;
+}
+
+void FrameReader::toBgra(const AVFrame* picture, Frame& out, ff::SwsPtr& scaler) {
+    out.width = picture->width;
+    out.height = picture->height;
+    out.stride = picture->width * 4;
+    out.pixels.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0);
+    const auto format = static_cast<AVPixelFormat>(picture->format);
+    scaler.reset(sws_getCachedContext(scaler.release(), picture->width, picture->height, format, out.width,
+                                      out.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) {
+        throw MovieError("Cannot convert the picture");
+    }
+    const bool full = picture->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+                      format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(scaler.get(), coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {out.stride, 0, 0, 0};
+    sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, dst, dstStride);
+    // Opaque alpha, as a 32-bit RGB picture holds.
+    for (std::size_t i = 3; i < out.pixels.size(); i += 4) {
+        out.pixels[i] = 0xff;
+    }
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,14 @@
+#include "LibraryInit.h"
+
+#include "Ffmpeg.h"
+
+#include <mutex>
+
+namespace tillowen::movie {
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,114 @@
+#include "MediaDecoder.h"
+
+#include "CodecDescription.h"
+#include "DataFile.h"
+#include "Media.h"
+#include "MovieError.h"
+
+namespace tillowen::movie {
+
+MediaDecoder::MediaDecoder(std::shared_ptr<const Media> media)
+    : media_(std::move(media)), frame_(ff::makeFrame()), scratch_(ff::makeFrame()),
+      packet_(ff::makePacket()) {
+    const AVCodecParameters* p = media_->codec().parameters();
+    const AVCodec* codec = avcodec_find_decoder(p->codec_id);
+    if (!codec) {
+        throw MovieError(std::string("No decoder for ") + avcodec_get_name(p->codec_id));
+    }
+    codec_.reset(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(codec_.get(), p);
+    codec_->pkt_timebase = AVRational{1, static_cast<int>(media_->timeScale())};
+    codec_->thread_count = 0;
+    const int rc = avcodec_open2(codec_.get(), codec, nullptr);
+    if (rc < 0) {
+        throw MovieError("Cannot start the decoder: " + ff::errorText(rc));
+    }
+}
+
+MediaDecoder::~MediaDecoder() = default;
+
+void MediaDecoder::restart(std::int64_t sampleIndex) {
+    avcodec_flush_buffers(codec_.get());
+    nextSample_ = sampleIndex;
+    haveFrame_ = false;
+    draining_ = false;
+}
+
+bool MediaDecoder::sendNext() {
+    const auto& samples = media_->samples();
+    if (nextSample_ >= static_cast<std::int64_t>(samples.size())) {
+        if (!draining_) {
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            return true;
+        }
+        return false;
+    }
+    const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
+    av_packet_unref(packet_.get());
+    if (av_new_packet(packet_.get(), s.size) < 0) {
+        throw MovieError("Out of memory for a sample");
+    }
+    media_->data().read(s.position, s.size, packet_->data);
+    packet_->pts = s.pts();
+    packet_->dts = s.dts;
+    packet_->duration = s.duration;
+    if (s.sync) {
+        packet_->flags |= AV_PKT_FLAG_KEY;
+    }
+    const int rc = avcodec_send_packet(codec_.get(), packet_.get());
+    if (rc < 0 && rc != AVERROR(EAGAIN)) {
+        // A damaged sample: skip it and go on with the next.
+        return true;
+    }
+    return true;
+}
+
+const AVFrame* MediaDecoder::picture(std::int64_t presentationIndex) {
+    const auto& order = media_->presentationOrder();
+    const auto& samples = media_->samples();
+    if (presentationIndex < 0 || presentationIndex >= static_cast<std::int64_t>(order.size())) {
+        throw MovieError("No such picture");
+    }
+    const std::int64_t target = order[static_cast<std::size_t>(presentationIndex)];
+    const std::int64_t targetPts = samples[static_cast<std::size_t>(target)].pts();
+    if (haveFrame_ && lastPts_ == targetPts) {
+        return frame_.get();
+    }
+    std::int64_t sync = target;
+    while (sync > 0 && !samples[static_cast<std::size_t>(sync)].sync) {
+        --sync;
+    }
+    if (draining_ || (haveFrame_ && lastPts_ > targetPts) || nextSample_ < sync ||
+        (!haveFrame_ && nextSample_ != sync)) {
+        restart(sync);
+    }
+    while (true) {
+        const int rc = avcodec_receive_frame(codec_.get(), scratch_.get());
+        if (rc == 0) {
+            const std::int64_t pts =
+                scratch_->pts != AV_NOPTS_VALUE ? scratch_->pts : scratch_->best_effort_timestamp;
+            av_frame_unref(frame_.get());
+            av_frame_move_ref(frame_.get(), scratch_.get());
+            haveFrame_ = true;
+            lastPts_ = pts;
+            if (pts >= targetPts) {
+                return frame_.get();
+            }
+            continue;
+        }
+        if (rc == AVERROR(EAGAIN)) {
+            if (!sendNext()) {
+                break;
+            }
+            continue;
+        }
+        break; // end of stream or error
+    }
+    if (haveFrame_) {
+        return frame_.get(); // the nearest picture there is
+    }
+    throw MovieError("Cannot decode the picture");
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,180 @@
+#include "MovieOpener.h"
+
+#include "CodecDescription.h"
+#include "DataFile.h"
+#include "Ffmpeg.h"
+#include "Media.h"
+#include "Movie.h"
+#include "MovieError.h"
+#include "Track.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+
+namespace tillowen::movie {
+namespace {
+
+struct StreamState {
+    AVStream* stream = nullptr;
+    std::int64_t num = 1; // time base numerator: media time = timestamp * num
+    std::vector<Sample> samples;
+    std::shared_ptr<Track> track;
+};
+
+std::filesystem::path scratchPath() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        (std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "tillowen-media.XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw MovieError("Cannot create a scratch file in the temporary folder");
+    }
+    ::close(fd);
+    return pattern;
+}
+
+} // namespace
+
+std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        throw MovieError("Cannot read that format: " + name);
+    }
+    ff::InputPtr input(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) {
+        throw MovieError("Cannot read that format: " + name);
+    }
+    std::map<int, StreamState> streams;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        AVStream* st = raw->streams[i];
+        const auto type = st->codecpar->codec_type;
+        const bool picture = type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if ((picture || type == AVMEDIA_TYPE_AUDIO) && st->codecpar->codec_id != AV_CODEC_ID_NONE) {
+            streams[static_cast<int>(i)].stream = st;
+            streams[static_cast<int>(i)].num = st->time_base.num;
+        } else {
+            st->discard = AVDISCARD_ALL;
+        }
+    }
+    if (streams.empty()) {
+        throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
+    }
+    // QuickTime-family files keep each sample's bytes in one piece at its position.
+    const bool inPlace = std::strstr(raw->iformat->name, "mov") != nullptr;
+    std::shared_ptr<DataFile> data;
+    std::filesystem::path scratch;
+    if (inPlace) {
+        data = std::make_shared<DataFile>(path, DataFile::Mode::Read);
+    } else {
+        scratch = scratchPath();
+        data = std::make_shared<DataFile>(scratch, DataFile::Mode::Create);
+        // The open file keeps the bytes; the name is not needed.
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+    }
+
+    ff::PacketPtr pkt = ff::makePacket();
+    while (av_read_frame(raw, pkt.get()) >= 0) {
+        auto it = streams.find(pkt->stream_index);
+        if (it == streams.end() || pkt->size <= 0) {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        StreamState& s = it->second;
+        Sample sample;
+        sample.size = pkt->size;
+        if (inPlace && pkt->pos >= 0) {
+            sample.position = pkt->pos;
+        } else if (inPlace) {
+            av_packet_unref(pkt.get());
+            throw MovieError("Cannot read that format: " + name + " has samples without a position");
+        } else {
+            sample.position = data->append(pkt->data, static_cast<std::size_t>(pkt->size));
+        }
+        std::int64_t dts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+        std::int64_t pts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : dts;
+        if (dts == AV_NOPTS_VALUE) {
+            dts = pts = s.samples.empty() ? 0 : s.samples.back().dts + s.samples.back().duration;
+        }
+        sample.dts = dts * s.num;
+        sample.ctsOffset = static_cast<std::int32_t>((pts - dts) * s.num);
+        sample.duration = static_cast<std::int32_t>(pkt->duration * s.num);
+        sample.sync = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+        if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            sample.sync = true;
+        }
+        s.samples.push_back(sample);
+        av_packet_unref(pkt.get());
+    }
+
+    // The movie's time scale: the picture's own, so cuts fall exactly on frames.
+    std::int64_t timeScale = 600;
+    for (auto& [index, s] : streams) {
+        if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !s.samples.empty()) {
+            timeScale = std::clamp<std::int64_t>(s.stream->time_base.den, 1, 1'000'000);
+            break;
+        }
+    }
+    auto movie = std::make_shared<Movie>(timeScale);
+    // Earliest start over all tracks: time zero of the movie.
+    std::int64_t earliestUs = INT64_MAX;
+    for (auto& [index, s] : streams) {
+        if (!s.samples.empty()) {
+            std::int64_t first = INT64_MAX;
+            for (const Sample& x : s.samples) {
+                first = std::min(first, x.pts());
+            }
+            earliestUs = std::min(earliestUs, av_rescale(first, 1'000'000, s.stream->time_base.den));
+        }
+    }
+    for (auto& [index, s] : streams) {
+        if (s.samples.empty()) {
+            continue;
+        }
+        const std::int64_t mediaScale = s.stream->time_base.den;
+        // Samples without a duration last until the next one starts.
+        std::vector<std::size_t> byPts(s.samples.size());
+        for (std::size_t i = 0; i < byPts.size(); ++i) {
+            byPts[i] = i;
+        }
+        std::stable_sort(byPts.begin(), byPts.end(), [&](std::size_t a, std::size_t b) {
+            return s.samples[a].pts() < s.samples[b].pts();
+        });
+        for (std::size_t k = 0; k + 1 < byPts.size(); ++k) {
+            Sample& x = s.samples[byPts[k]];
+            if (x.duration <= 0) {
+                x.duration = static_cast<std::int32_t>(s.samples[byPts[k + 1]].pts() - x.pts());
+            }
+        }
+        Sample& lastSample = s.samples[byPts.back()];
+        if (lastSample.duration <= 0) {
+            lastSample.duration = byPts.size() > 1 ? s.samples[byPts[byPts.size() - 2]].duration : 1;
+        }
+        const auto type = s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoMedia : kSoundMedia;
+        auto codec = std::make_shared<const CodecDescription>(s.stream->codecpar);
+        auto media = std::make_shared<Media>(type, mediaScale, codec, data);
+        for (const Sample& x : s.samples) {
+            media->appendSample(x);
+        }
+        auto track = movie->makeTrack(type);
+        const int mediaIndex = track->addMedia(media);
+        if (type == kVideoMedia) {
+            track->setDimensions(s.stream->codecpar->width, s.stream->codecpar->height);
+        }
+        const std::int64_t startUs = av_rescale(media->startTime(), 1'000'000, mediaScale) - earliestUs;
+        const std::int64_t offset = av_rescale(startUs, timeScale, 1'000'000);
+        const std::int64_t mediaDuration = media->endTime() - media->startTime();
+        const std::int64_t movieDuration = av_rescale(mediaDuration, timeScale, mediaScale);
+        if (offset > 0) {
+            track->editList().append(Edit{offset, 0, 0, -1});
+        }
+        track->editList().append(Edit{movieDuration, media->startTime(), mediaDuration, mediaIndex});
+    }
+    return movie;
+}
+
+} // namespace tillowen::movie

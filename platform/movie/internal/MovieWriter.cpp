@@ -1,0 +1,236 @@
+#include "MovieWriter.h"
+
+#include "DataFile.h"
+#include "FramePlan.h"
+#include "InPlaceIo.h"
+#include "Movie.h"
+#include "MovieError.h"
+#include "SoundRenderOutput.h"
+#include "Track.h"
+#include "VideoCopyOutput.h"
+#include "VideoRenderOutput.h"
+
+#include <string>
+
+namespace tillowen::movie {
+namespace {
+
+void check(int rc, const std::string& what) {
+    if (rc < 0) {
+        throw MovieError(what + ": " + ff::errorText(rc));
+    }
+}
+
+// A mov muxer for the outputs, writing to `io` (or to `path` when io is null).
+struct Muxer {
+    ff::OutputPtr context;
+    std::vector<AVStream*> streams;
+};
+
+Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs, const char* url,
+                AVIOContext* io) {
+    AVFormatContext* raw = nullptr;
+    check(avformat_alloc_output_context2(&raw, nullptr, "mov", url), "Cannot start writing");
+    Muxer m;
+    m.context.reset(raw);
+    for (const auto& out : outputs) {
+        AVStream* st = avformat_new_stream(raw, nullptr);
+        if (!st) {
+            throw MovieError("Out of memory");
+        }
+        check(avcodec_parameters_copy(st->codecpar, out->parameters()), "Cannot describe a track");
+        // Keep the sample description's code unless QuickTime files use it for another codec.
+        const unsigned tag = st->codecpar->codec_tag;
+        const AVCodecID known = tag != 0 ? av_codec_get_id(raw->oformat->codec_tag, tag) : AV_CODEC_ID_NONE;
+        if (known != AV_CODEC_ID_NONE && known != st->codecpar->codec_id) {
+            st->codecpar->codec_tag = 0;
+        }
+        st->time_base = out->timeBase();
+        m.streams.push_back(st);
+    }
+    // Codes such as 'mjpa' are QuickTime's own but not in FFmpeg's list for the muxer.
+    raw->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    if (io) {
+        raw->pb = io;
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    (void)movie;
+    return m;
+}
+
+AVDictionary* muxerOptions(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs,
+                           bool fastStart) {
+    AVDictionary* opts = nullptr;
+    if (movie.timeScale() > 0 && movie.timeScale() <= 0x7fffffff) {
+        av_dict_set_int(&opts, "movie_timescale", movie.timeScale(), 0);
+    }
+    int videos = 0;
+    int videoScale = 0;
+    for (const auto& out : outputs) {
+        if (out->parameters()->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++videos;
+            videoScale = out->timeBase().den / std::max(1, out->timeBase().num);
+        }
+    }
+    if (videos == 1 && videoScale > 0) {
+        // Per-picture durations stay exact in the movie's own units.
+        av_dict_set_int(&opts, "video_track_timescale", videoScale, 0);
+    }
+    if (fastStart) {
+        av_dict_set(&opts, "movflags", "+faststart", 0);
+    }
+    return opts;
+}
+
+void writePacket(Muxer& m, std::size_t index, TrackOutput& out, AVPacket* pkt) {
+    pkt->stream_index = static_cast<int>(index);
+    av_packet_rescale_ts(pkt, out.timeBase(), m.streams[index]->time_base);
+    check(av_write_frame(m.context.get(), pkt), "Cannot write a sample");
+}
+
+// Writes the packets of `outputs` (from `first` on) in time order.
+void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outputs, std::size_t first) {
+    ff::PacketPtr pkt = ff::makePacket();
+    while (true) {
+        std::size_t best = outputs.size();
+        std::int64_t bestDts = 0;
+        for (std::size_t i = first; i < outputs.size(); ++i) {
+            const std::int64_t dts = outputs[i]->peekDts();
+            if (dts == TrackOutput::kDone) {
+                continue;
+            }
+            if (best == outputs.size() ||
+                av_compare_ts(dts, outputs[i]->timeBase(), bestDts, outputs[best]->timeBase()) < 0) {
+                best = i;
+                bestDts = dts;
+            }
+        }
+        if (best == outputs.size()) {
+            return;
+        }
+        if (!outputs[best]->next(pkt.get())) {
+            continue;
+        }
+        writePacket(m, best, *outputs[best], pkt.get());
+    }
+}
+
+} // namespace
+
+MovieWriter::MovieWriter(const Movie& movie) : movie_(movie) {}
+MovieWriter::~MovieWriter() = default;
+
+std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
+    std::vector<std::unique_ptr<TrackOutput>> outputs;
+    for (const auto& track : movie_.tracks()) {
+        if (track->medias().empty() || track->duration() <= 0) {
+            continue; // an empty track has nothing to describe it
+        }
+        if (track->isVideo()) {
+            FramePlan plan(*track);
+            if (plan.frames().empty()) {
+                continue;
+            }
+            if (plan.copyable() || plan.wholeMedia()) {
+                outputs.push_back(std::make_unique<VideoCopyOutput>(*track, plan));
+            } else {
+                outputs.push_back(std::make_unique<VideoRenderOutput>(*track, plan));
+            }
+        } else if (track->isSound()) {
+            outputs.push_back(std::make_unique<SoundRenderOutput>(*track));
+        }
+    }
+    if (outputs.empty()) {
+        throw MovieError("The movie has nothing to write");
+    }
+    return outputs;
+}
+
+void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options) {
+    if (options.format != "mov") {
+        throw MovieError("Unsupported movie format " + options.format);
+    }
+    auto outputs = makeOutputs();
+    Muxer m = openMuxer(movie_, outputs, path.c_str(), nullptr);
+    AVIOContext* pb = nullptr;
+    check(avio_open(&pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path.string());
+    m.context->pb = pb;
+    AVDictionary* opts = muxerOptions(movie_, outputs, options.fastStart);
+    const int rc = avformat_write_header(m.context.get(), &opts);
+    av_dict_free(&opts);
+    try {
+        check(rc, "Cannot write the file header");
+        writeInterleaved(m, outputs, 0);
+        check(av_write_trailer(m.context.get()), "Cannot write the movie header");
+        check(pb->error, "Cannot write " + path.string());
+    } catch (...) {
+        avio_closep(&m.context->pb);
+        throw;
+    }
+    check(avio_closep(&m.context->pb), "Cannot finish " + path.string());
+}
+
+bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
+    auto outputs = makeOutputs();
+    auto* first = dynamic_cast<VideoCopyOutput*>(outputs.front().get());
+    if (!first || !first->laidOutIn(file, dataStart)) {
+        return false;
+    }
+    first->usePlaceholders();
+    InPlaceIo io(&file);
+    Muxer m = openMuxer(movie_, outputs, nullptr, io.context());
+    AVDictionary* opts = muxerOptions(movie_, outputs, false);
+    io.setPhase(InPlaceIo::Phase::Compare);
+    const int rc = avformat_write_header(m.context.get(), &opts);
+    av_dict_free(&opts);
+    avio_flush(io.context());
+    if (rc < 0 || io.mismatch() || io.position() != dataStart) {
+        return false;
+    }
+    // The recorded pictures are in the file already: the muxer only learns where.
+    io.setPhase(InPlaceIo::Phase::Skip);
+    ff::PacketPtr pkt = ff::makePacket();
+    while (first->peekDts() != TrackOutput::kDone) {
+        const std::int64_t expected = first->nextPosition();
+        first->next(pkt.get());
+        if (io.position() != expected) {
+            return false;
+        }
+        writePacket(m, 0, *first, pkt.get());
+    }
+    avio_flush(io.context());
+    if (io.position() != file.end()) {
+        return false;
+    }
+    io.setPhase(InPlaceIo::Phase::Write);
+    writeInterleaved(m, outputs, 1);
+    check(av_write_trailer(m.context.get()), "Cannot write the movie header");
+    avio_flush(io.context());
+    check(io.context()->error, "Cannot write " + file.path().string());
+    file.sync();
+    return true;
+}
+
+std::int64_t MovieWriter::writeRecordingHeader(DataFile& file) {
+    // The QuickTime file header does not depend on the tracks: write it with a stand-in track.
+    InPlaceIo io(nullptr);
+    AVFormatContext* raw = nullptr;
+    check(avformat_alloc_output_context2(&raw, nullptr, "mov", nullptr), "Cannot start writing");
+    ff::OutputPtr context(raw);
+    AVStream* st = avformat_new_stream(raw, nullptr);
+    st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    st->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
+    st->codecpar->format = AV_PIX_FMT_RGB24;
+    st->codecpar->width = 16;
+    st->codecpar->height = 16;
+    st->time_base = AVRational{1, 600};
+    raw->pb = io.context();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    check(avformat_write_header(raw, nullptr), "Cannot write the file header");
+    avio_flush(io.context());
+    const auto& bytes = io.memory();
+    file.writeAt(0, bytes.data(), bytes.size());
+    return static_cast<std::int64_t>(bytes.size());
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "MovieTypes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace tillowen::movie {
+
+class DataFile;
+class Movie;
+class TrackOutput;
+class InPlaceIo;
+
+// Writes a movie as a QuickTime file through FFmpeg's muxer: video samples copied with their new
+// durations (or decoded and encoded again where a copy cannot show the edits), sound rendered to
+// PCM along its edit list.
+//
+// Threads: the caller's thread.
+class MovieWriter {
+public:
+    explicit MovieWriter(const Movie& movie);
+    ~MovieWriter();
+
+    // Writes a complete file at `path` (replacing whatever is there).
+    void write(const std::filesystem::path& path, const FlattenOptions& options);
+    // For a recording: when the file already holds the recorded pictures in order right after
+    // the header, only the rest (sound, movie header) is added to it. Returns false, having
+    // changed nothing, when the file is not laid out that way. Throws MovieError when writing fails.
+    bool commitInPlace(DataFile& file, std::int64_t dataStart);
+    // Writes the file header of a new recording; returns where sample data starts.
+    static std::int64_t writeRecordingHeader(DataFile& file);
+
+private:
+    std::vector<std::unique_ptr<TrackOutput>> makeOutputs() const;
+
+    const Movie& movie_;
+};
+
+} // namespace tillowen::movie

@@ -1,0 +1,137 @@
+#include "SoundReader.h"
+
+#include "CodecDescription.h"
+#include "DataFile.h"
+#include "Media.h"
+#include "MovieError.h"
+
+#include <algorithm>
+
+namespace tillowen::movie {
+
+SoundReader::SoundReader(std::shared_ptr<const Media> media, int channels)
+    : media_(std::move(media)), channels_(channels), frame_(ff::makeFrame()), packet_(ff::makePacket()) {
+    const AVCodecParameters* p = media_->codec().parameters();
+    rate_ = p->sample_rate;
+    const AVCodec* codec = avcodec_find_decoder(p->codec_id);
+    if (!codec) {
+        throw MovieError(std::string("No decoder for ") + avcodec_get_name(p->codec_id));
+    }
+    codec_.reset(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(codec_.get(), p);
+    codec_->pkt_timebase = AVRational{1, static_cast<int>(media_->timeScale())};
+    const int rc = avcodec_open2(codec_.get(), codec, nullptr);
+    if (rc < 0) {
+        throw MovieError("Cannot start the sound decoder: " + ff::errorText(rc));
+    }
+}
+
+SoundReader::~SoundReader() = default;
+
+void SoundReader::seek(std::int64_t frame) {
+    const std::int64_t mediaTime = frame * media_->timeScale() / rate_;
+    std::int64_t pi = std::max<std::int64_t>(0, media_->presentationIndexAt(mediaTime));
+    pi = std::max<std::int64_t>(0, pi - 1); // one packet early, for codecs that need priming
+    const auto& order = media_->presentationOrder();
+    nextSample_ = order.empty() ? 0 : order[static_cast<std::size_t>(pi)];
+    avcodec_flush_buffers(codec_.get());
+    ended_ = false;
+    buffer_.clear();
+    bufferStart_ = order.empty() ? 0
+                                 : media_->samples()[static_cast<std::size_t>(nextSample_)].pts() * rate_ /
+                                       media_->timeScale();
+    positioned_ = true;
+}
+
+bool SoundReader::decodeMore() {
+    const auto& samples = media_->samples();
+    while (true) {
+        const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (rc == 0) {
+            if (!swr_) {
+                AVChannelLayout out{};
+                av_channel_layout_default(&out, channels_);
+                SwrContext* s = nullptr;
+                AVChannelLayout in{};
+                if (frame_->ch_layout.nb_channels > 0) {
+                    av_channel_layout_copy(&in, &frame_->ch_layout);
+                } else {
+                    av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
+                }
+                swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, frame_->sample_rate, &in,
+                                    static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
+                                    nullptr);
+                av_channel_layout_uninit(&in);
+                av_channel_layout_uninit(&out);
+                swr_.reset(s);
+                if (!s || swr_init(s) < 0) {
+                    throw MovieError("Cannot convert the sound");
+                }
+            }
+            const std::size_t old = buffer_.size();
+            buffer_.resize(old + static_cast<std::size_t>(frame_->nb_samples) * channels_);
+            std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(buffer_.data() + old);
+            const int got =
+                swr_convert(swr_.get(), &dst, frame_->nb_samples,
+                            const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
+            buffer_.resize(old + static_cast<std::size_t>(std::max(got, 0)) * channels_);
+            av_frame_unref(frame_.get());
+            return true;
+        }
+        if (rc == AVERROR(EAGAIN)) {
+            if (nextSample_ >= static_cast<std::int64_t>(samples.size())) {
+                if (ended_) {
+                    return false;
+                }
+                ended_ = true;
+                avcodec_send_packet(codec_.get(), nullptr);
+                continue;
+            }
+            const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
+            av_packet_unref(packet_.get());
+            if (av_new_packet(packet_.get(), s.size) < 0) {
+                throw MovieError("Out of memory for a sample");
+            }
+            media_->data().read(s.position, s.size, packet_->data);
+            packet_->pts = s.pts();
+            packet_->dts = s.dts;
+            packet_->duration = s.duration;
+            avcodec_send_packet(codec_.get(), packet_.get());
+            continue;
+        }
+        return false;
+    }
+}
+
+void SoundReader::read(std::int64_t start, std::int64_t count, std::vector<std::int16_t>& out) {
+    if (count <= 0) {
+        return;
+    }
+    const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_;
+    // Reading on where the last read stopped (or a little ahead) decodes on; anything else seeks.
+    if (!positioned_ || start < bufferStart_ || start > bufferEnd + rate_) {
+        seek(start);
+    }
+    const std::int64_t end = start + count;
+    while (bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_ < end) {
+        if (!decodeMore()) {
+            break;
+        }
+    }
+    const std::int64_t have = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_;
+    const std::size_t old = out.size();
+    out.resize(old + static_cast<std::size_t>(count) * channels_, 0);
+    const std::int64_t from = std::max(start, bufferStart_);
+    const std::int64_t to = std::min(end, have);
+    if (to > from) {
+        std::copy(buffer_.begin() + (from - bufferStart_) * channels_,
+                  buffer_.begin() + (to - bufferStart_) * channels_,
+                  out.begin() + static_cast<std::ptrdiff_t>(old) + (from - start) * channels_);
+    }
+    // Drop what has been read; keep the rest for the next read.
+    const std::int64_t drop = std::clamp<std::int64_t>(end - bufferStart_, 0, have - bufferStart_);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + drop * channels_);
+    bufferStart_ += drop;
+}
+
+} // namespace tillowen::movie

@@ -1,0 +1,155 @@
+#include "SoundRenderOutput.h"
+
+#include "Media.h"
+#include "Movie.h"
+#include "MovieError.h"
+#include "Track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tillowen::movie {
+
+SoundRenderOutput::SoundRenderOutput(const Track& track)
+    : medias_(track.medias()), edits_(track.editList().edits()) {
+    const auto movie = track.movie();
+    movieScale_ = movie ? movie->timeScale() : 600;
+    for (const Edit& e : edits_) {
+        if (!e.empty()) {
+            const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
+            rate_ = m.sampleRate() > 0 ? m.sampleRate() : 48000;
+            channels_ = std::clamp(m.channels(), 1, 2);
+            break;
+        }
+    }
+    params_.reset(avcodec_parameters_alloc());
+    AVCodecParameters* p = params_.get();
+    p->codec_type = AVMEDIA_TYPE_AUDIO;
+    p->codec_id = AV_CODEC_ID_PCM_S16LE;
+    p->format = AV_SAMPLE_FMT_S16;
+    p->sample_rate = rate_;
+    av_channel_layout_default(&p->ch_layout, channels_);
+    p->bits_per_coded_sample = 16;
+    p->block_align = 2 * channels_;
+    p->bit_rate = static_cast<std::int64_t>(rate_) * channels_ * 16;
+}
+
+SoundRenderOutput::~SoundRenderOutput() = default;
+
+std::int64_t SoundRenderOutput::outFrame(TimeValue movieTime) const {
+    return static_cast<std::int64_t>((static_cast<__int128>(movieTime) * rate_ + movieScale_ / 2) /
+                                     movieScale_);
+}
+
+void SoundRenderOutput::renderSome(std::int64_t frames) {
+    const Edit& e = edits_[edit_];
+    const std::int64_t total = outFrame(editStart_ + e.duration) - outFrame(editStart_);
+    const std::int64_t want = std::min(frames, total - doneInEdit_);
+    const std::size_t before = pending_.size();
+    std::int64_t step = std::max<std::int64_t>(want, 0);
+    if (!e.empty() && want > 0) {
+        const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
+        auto& reader = readers_[e.mediaIndex];
+        if (!reader) {
+            reader =
+                std::make_unique<SoundReader>(medias_[static_cast<std::size_t>(e.mediaIndex)], channels_);
+        }
+        const int srcRate = reader->sampleRate();
+        const std::int64_t srcStart = e.mediaTime * srcRate / m.timeScale();
+        const std::int64_t srcCount = e.mediaDuration * srcRate / m.timeScale();
+        // Source frames per output frame: 1 when the segment plays at its own speed and rate.
+        const double ratio = total > 0 ? static_cast<double>(srcCount) / static_cast<double>(total) : 1.0;
+        if (std::fabs(ratio - 1.0) < 1e-3) {
+            reader->read(srcStart + doneInEdit_, want, pending_);
+        } else {
+            if (!resampler_) {
+                const int outRate =
+                    static_cast<int>(std::clamp<double>(std::llround(srcRate / ratio), 1, 1e7));
+                AVChannelLayout layout{};
+                av_channel_layout_default(&layout, channels_);
+                SwrContext* sw = nullptr;
+                swr_alloc_set_opts2(&sw, &layout, AV_SAMPLE_FMT_S16, outRate, &layout, AV_SAMPLE_FMT_S16,
+                                    srcRate, 0, nullptr);
+                av_channel_layout_uninit(&layout);
+                resampler_.reset(sw);
+                if (!sw || swr_init(sw) < 0) {
+                    throw MovieError("Cannot resample the sound");
+                }
+            }
+            std::vector<std::int16_t> src;
+            std::int64_t produced = 0;
+            bool exhausted = false;
+            while (produced < want) {
+                const std::int64_t chunk = std::min<std::int64_t>(kPacketFrames, srcCount - sourceFed_);
+                src.clear();
+                const std::uint8_t* in = nullptr;
+                if (chunk > 0) {
+                    reader->read(srcStart + sourceFed_, chunk, src);
+                    sourceFed_ += chunk;
+                    in = reinterpret_cast<const std::uint8_t*>(src.data());
+                }
+                const int inFrames = static_cast<int>(std::max<std::int64_t>(chunk, 0));
+                const int room = swr_get_out_samples(resampler_.get(), inFrames) + 16;
+                const std::size_t old = pending_.size();
+                pending_.resize(old + static_cast<std::size_t>(room) * channels_);
+                std::uint8_t* out = reinterpret_cast<std::uint8_t*>(pending_.data() + old);
+                const int got =
+                    swr_convert(resampler_.get(), &out, room, chunk > 0 ? &in : nullptr, inFrames);
+                pending_.resize(old + static_cast<std::size_t>(std::max(got, 0)) * channels_);
+                produced += std::max(got, 0);
+                if (chunk <= 0 && got <= 0) {
+                    exhausted = true; // source used up and resampler drained
+                    break;
+                }
+            }
+            if (!exhausted) {
+                // Keep what came out beyond `want` for the next call, but never beyond the edit.
+                step = std::min(produced, total - doneInEdit_);
+                pending_.resize(before + static_cast<std::size_t>(step) * channels_);
+            }
+        }
+    }
+    // Silence for empty edits and whatever the media could not fill.
+    pending_.resize(before + static_cast<std::size_t>(step) * channels_, 0);
+    doneInEdit_ += step;
+    if (doneInEdit_ >= total) {
+        editStart_ += e.duration;
+        ++edit_;
+        doneInEdit_ = 0;
+        sourceFed_ = 0;
+        resampler_.reset();
+    }
+}
+
+std::int64_t SoundRenderOutput::peekDts() {
+    while (pending_.empty() && edit_ < edits_.size()) {
+        renderSome(kPacketFrames);
+    }
+    return pending_.empty() ? kDone : written_;
+}
+
+bool SoundRenderOutput::next(AVPacket* packet) {
+    while (static_cast<std::int64_t>(pending_.size()) < kPacketFrames * channels_ && edit_ < edits_.size()) {
+        renderSome(kPacketFrames - static_cast<std::int64_t>(pending_.size()) / channels_);
+    }
+    if (pending_.empty()) {
+        return false;
+    }
+    const std::int64_t frames =
+        std::min<std::int64_t>(kPacketFrames, static_cast<std::int64_t>(pending_.size()) / channels_);
+    const int bytes = static_cast<int>(frames * channels_ * 2);
+    av_packet_unref(packet);
+    if (av_new_packet(packet, bytes) < 0) {
+        throw MovieError("Out of memory for sound");
+    }
+    std::memcpy(packet->data, pending_.data(), static_cast<std::size_t>(bytes));
+    pending_.erase(pending_.begin(), pending_.begin() + frames * channels_);
+    packet->pts = packet->dts = written_;
+    packet->duration = frames;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    written_ += frames;
+    return true;
+}
+
+} // namespace tillowen::movie

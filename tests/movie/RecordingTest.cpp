@@ -1,0 +1,156 @@
+// A recording written through the library, read back by ffprobe and by the library's decoder.
+#include "MovieTestSupport.h"
+#include "movie/Compressors.h"
+#include "movie/DirectCalls.h"
+#include "movie/Movie.h"
+#include "movie/MovieError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace tillowen::movie {
+namespace {
+
+using test::run;
+
+// Capture times in ticks (1/60 s) of 8 frames asked for at 10 fps: late, early and uneven.
+const std::vector<int> kCaptureTicks = {6, 12, 20, 26, 40, 46, 52, 70};
+
+std::map<std::string, std::string> probeStream(const std::filesystem::path& file) {
+    std::map<std::string, std::string> out;
+    for (const auto& line :
+         test::lines(run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                         "stream=nb_read_frames,width,height,codec_tag_string -of default=nw=1 '" +
+                         file.string() + "'"))) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) {
+            out[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return out;
+}
+
+// Records the frames, one colour each, and retimes them to the capture times as the recorder does.
+void record(const std::filesystem::path& file, FourCC codec, int width, int height) {
+    auto movie = Movie::create(file);
+    auto track = movie->newVideoTrack(width, height, 10.0);
+    track->setCompression(codec, 75);
+    for (std::size_t i = 0; i < kCaptureTicks.size(); ++i) {
+        const auto picture = test::testPicture(width, height, static_cast<int>(i), 30, 60,
+                                               static_cast<std::uint8_t>(40 + 25 * i));
+        track->appendPicture(picture.view());
+    }
+    const double ts = static_cast<double>(movie->timeScale());
+    const double d = ts / track->frameRate();
+    double prev = 0;
+    for (int ticks : kCaptureTicks) {
+        const double e = ticks * ts / 60.0;
+        EXPECT_EQ(direct::ScaleMovieSegment(movie->handle(), std::llround(prev), std::llround(d),
+                                            std::llround(e - prev)),
+                  direct::kNoErr);
+        prev = e;
+    }
+    movie->commitChanges();
+}
+
+class RecordingRoundTrip : public ::testing::TestWithParam<CompressorInfo> {};
+
+TEST_P(RecordingRoundTrip, FramesSizeAndCaptureTimesSurvive) {
+    test::TempFolder dir;
+    const auto file = dir / "rec.mov";
+    const FourCC codec = GetParam().code;
+    record(file, codec, 160, 120);
+
+    auto stream = probeStream(file);
+    EXPECT_EQ(stream["nb_read_frames"], std::to_string(kCaptureTicks.size()));
+    EXPECT_EQ(stream["width"], "160");
+    EXPECT_EQ(stream["height"], "120");
+    EXPECT_EQ(stream["codec_tag_string"], codec.text());
+
+    // Each packet starts where the previous frame's capture time ends and lasts until its own.
+    const auto packets = test::lines(run("ffprobe -v error -select_streams v:0 -show_entries "
+                                         "packet=pts_time,duration_time -of csv=p=0 '" +
+                                         file.string() + "'"));
+    ASSERT_EQ(packets.size(), kCaptureTicks.size());
+    double prev = 0;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        double pts = 0, duration = 0;
+        ASSERT_EQ(std::sscanf(packets[i].c_str(), "%lf,%lf", &pts, &duration), 2) << packets[i];
+        EXPECT_NEAR(pts, prev, 1e-6) << "frame " << i;
+        EXPECT_NEAR(duration, kCaptureTicks[i] / 60.0 - prev, 1e-6) << "frame " << i;
+        prev = kCaptureTicks[i] / 60.0;
+    }
+
+    // Decoded back at the middle of each frame's time, each frame shows its own colour.
+    auto movie = Movie::open(file);
+    ASSERT_TRUE(movie);
+    EXPECT_NEAR(movie->durationSeconds(), kCaptureTicks.back() / 60.0, 1e-6);
+    prev = 0;
+    for (std::size_t i = 0; i < kCaptureTicks.size(); ++i) {
+        const double middle = (prev + kCaptureTicks[i] / 60.0) / 2;
+        prev = kCaptureTicks[i] / 60.0;
+        auto frame = movie->frameAt(movie->secondsToTime(middle));
+        ASSERT_TRUE(frame) << "frame " << i;
+        EXPECT_EQ(frame->width, 160);
+        EXPECT_NEAR(test::channelMean(*frame, 2), 40 + 25 * i + (255 - 40 - 25.0 * i) * 8 / 160, 8)
+            << "frame " << i;
+        EXPECT_NEAR(test::channelMean(*frame, 0), 30 + (255 - 30) * 8.0 / 160, 8) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompressor, RecordingRoundTrip, ::testing::ValuesIn(Compressors::available()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char c : info.param.code.text()) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST(Compressors, ListStartsWithMotionJpegInFixedOrder) {
+    const auto list = Compressors::available();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().code, FourCC("mjpa"));
+    EXPECT_EQ(list.front().name, "Motion JPEG A");
+    const std::vector<std::string> order = {"mjpa", "jpeg", "png ", "rle ", "raw ", "avc1", "mp4v", "apcn"};
+    std::size_t at = 0;
+    for (const auto& c : list) {
+        while (at < order.size() && FourCC(order[at]) != c.code) {
+            ++at;
+        }
+        EXPECT_LT(at, order.size()) << c.code.text() << " out of order";
+    }
+}
+
+TEST(Recording, UnknownCompressorFailsWithMessage) {
+    test::TempFolder dir;
+    auto movie = Movie::create(dir / "x.mov");
+    auto track = movie->newVideoTrack(64, 48, 10);
+    track->setCompression(FourCC("zzzz"), 50);
+    const auto picture = test::testPicture(64, 48, 0);
+    try {
+        track->appendPicture(picture.view());
+        FAIL() << "no error";
+    } catch (const MovieError& e) {
+        EXPECT_NE(std::string(e.what()).find("zzzz"), std::string::npos);
+    }
+}
+
+// A frame rate whose frame is no whole number of 1/600 s still gives exact frame durations.
+TEST(Recording, OddFrameRateKeepsWholeFrameDurations) {
+    test::TempFolder dir;
+    for (double fps : {7.0, 29.97, 12.5}) {
+        auto movie = Movie::create(dir / "odd.mov");
+        auto track = movie->newVideoTrack(32, 32, fps);
+        const double d = static_cast<double>(movie->timeScale()) / track->frameRate();
+        EXPECT_DOUBLE_EQ(d, std::round(d)) << fps;
+        EXPECT_EQ(movie->timeScale() % 60, 0) << fps;
+    }
+}
+
+} // namespace
+} // namespace tillowen::movie
