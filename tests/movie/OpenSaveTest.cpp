@@ -1,1 +1,205 @@
+// Opening files made by the ffmpeg command line, editing them and writing them back.
+#include "MovieTestSupport.h"
+#include "movie/Media.h"
+#include "movie/Movie.h"
+#include "movie/MovieError.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace tillowen::movie {
+namespace {
+
+using test::run;
+
+struct StreamInfo {
+    std::string type;
+    double duration = 0;
+    int frames = 0;
+};
+
+std::vector<StreamInfo> probe(const std::filesystem::path& file) {
+    std::vector<StreamInfo> out;
+    for (const auto& line : test::lines(run("ffprobe -v error -count_frames -show_entries "
+                                            "stream=codec_type,duration,nb_read_frames -of csv=p=0 '" +
+                                            file.string() + "'"))) {
+        StreamInfo s;
+        char type[32] = {};
+        if (std::sscanf(line.c_str(), "%31[^,],%lf,%d", type, &s.duration, &s.frames) >= 2) {
+            s.type = type;
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+bool samePixels(const Frame& a, const Frame& b) {
+    return a.width == b.width && a.pixels == b.pixels;
+}
+
+class OpenedMovie : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = dir / "source.mov";
+        make(source, "-c:v mjpeg -c:a pcm_s16le");
+    }
+    void make(const std::filesystem::path& file, const std::string& codecs) {
+        run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i sine=frequency=440 -t "
+            "2 " +
+            codecs + " '" + file.string() + "'");
+        ASSERT_TRUE(std::filesystem::exists(file));
+    }
+    TimeValue at(const Movie& m, double seconds) { return m.secondsToTime(seconds); }
+
+    test::TempFolder dir;
+    std::filesystem::path source;
+};
+
+TEST_F(OpenedMovie, HasItsSizeDurationAndTracks) {
+    auto movie = Movie::open(source);
+    EXPECT_EQ(movie->baseWidth(), 320);
+    EXPECT_EQ(movie->baseHeight(), 240);
+    EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.03);
+    EXPECT_EQ(movie->trackCount(), 2);
+    ASSERT_TRUE(movie->videoTrack(1));
+    ASSERT_TRUE(movie->soundTrack(1));
+    EXPECT_FALSE(movie->videoTrack(2));
+    EXPECT_EQ(movie->soundTrack(1)->medias().front()->sampleRate(), 44100);
+    EXPECT_NE(movie->handle(), movie->videoTrack(1)->handle());
+}
+
+TEST_F(OpenedMovie, FilesThatAreNoMoviesAreRefusedWithAMessage) {
+    const auto text = dir / "notes.mov";
+    std::ofstream(text) << "just some text, not a movie\n";
+    for (const auto& file : {text, dir / "missing.mov"}) {
+        std::string error;
+        EXPECT_FALSE(Movie::open(file, error)) << file;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_THROW(Movie::open(text), MovieError);
+}
+
+TEST_F(OpenedMovie, CutThenSaveMakesTheFileShorterByTheCut) {
+    auto movie = Movie::open(source);
+    const auto frameAfterCut = movie->frameAt(at(*movie, 1.05));
+    movie->setSelection({at(*movie, 0.5), at(*movie, 0.5)});
+    movie->cut();
+    EXPECT_NEAR(movie->durationSeconds(), 1.5, 0.03);
+    movie->commitChanges();
+
+    const auto streams = probe(source);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].type, "video");
+    EXPECT_EQ(streams[0].frames, 15);
+    EXPECT_NEAR(streams[0].duration, 1.5, 0.01);
+    EXPECT_NEAR(streams[1].duration, 1.5, 0.03);
+
+    auto reopened = Movie::open(source);
+    EXPECT_NEAR(reopened->durationSeconds(), 1.5, 0.03);
+    const auto shown = reopened->frameAt(at(*reopened, 0.55));
+    ASSERT_TRUE(shown && frameAfterCut);
+    EXPECT_TRUE(samePixels(*shown, *frameAfterCut)) << "the cut is not exact to the frame";
+}
+
+TEST_F(OpenedMovie, PasteInsertsTheScrapAndUndoTogglesIt) {
+    auto movie = Movie::open(source);
+    const TimeValue full = movie->duration();
+    const auto first = movie->frameAt(0);
+    movie->setSelection({0, at(*movie, 0.5)});
+    movie->copy();
+    movie->setSelection({at(*movie, 1.0), 0});
+    movie->paste();
+    EXPECT_EQ(movie->duration(), full + at(*movie, 0.5));
+    EXPECT_EQ(movie->soundTrack(1)->duration(), movie->duration());
+    EXPECT_TRUE(samePixels(*movie->frameAt(at(*movie, 1.0)), *first));
+    movie->undo();
+    EXPECT_EQ(movie->duration(), full);
+    movie->undo(); // undoing the undo puts the paste back
+    EXPECT_EQ(movie->duration(), full + at(*movie, 0.5));
+
+    movie->setSelection({at(*movie, 0.5), at(*movie, 1.0)});
+    movie->trim();
+    EXPECT_EQ(movie->duration(), at(*movie, 1.0));
+    EXPECT_EQ(movie->selection().start, 0);
+}
+
+TEST_F(OpenedMovie, FlattenedCopyWorksWithoutItsSource) {
+    const auto copy = dir / "copy.mov";
+    {
+        auto movie = Movie::open(source);
+        movie->setSelection({at(*movie, 0.2), at(*movie, 0.3)});
+        movie->clear();
+        movie->flatten(copy, FlattenOptions{true});
+    }
+    std::filesystem::remove(source);
+    const auto streams = probe(copy);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].frames, 17);
+    auto reopened = Movie::open(copy);
+    EXPECT_NEAR(reopened->durationSeconds(), 1.7, 0.03);
+    EXPECT_TRUE(reopened->frameAt(at(*reopened, 1.6)));
+}
+
+TEST_F(OpenedMovie, SaveAsOntoItsOwnFileKeepsItReadable) {
+    auto movie = Movie::open(source);
+    movie->setSelection({0, at(*movie, 1.0)});
+    movie->cut();
+    movie->flatten(source, FlattenOptions{true});
+    EXPECT_EQ(probe(source).at(0).frames, 10);
+    // The open movie still reads its samples after its file was replaced.
+    EXPECT_TRUE(movie->frameAt(at(*movie, 0.5)));
+    movie->undo();
+    movie->flatten(dir / "again.mov");
+    EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
+}
+
+TEST_F(OpenedMovie, FailedWriteReportsAndLeavesTheTargetAlone) {
+    auto movie = Movie::open(source);
+    std::string error;
+    EXPECT_FALSE(movie->flatten(dir / "no-such-folder" / "x.mov", {}, error));
+    EXPECT_FALSE(error.empty());
+    const auto before = std::filesystem::file_size(source);
+    auto empty = Movie::createInMemory();
+    EXPECT_FALSE(empty->flatten(source, {}, error));
+    EXPECT_EQ(std::filesystem::file_size(source), before);
+    EXPECT_EQ(probe(source).size(), 2u);
+}
+
+// Long-GOP video cut between key frames is encoded again so the cut stays exact.
+TEST_F(OpenedMovie, CutInsideAGroupOfPicturesStaysExact) {
+    const auto h264 = dir / "gop.mp4";
+    make(h264, "-c:v libx264 -g 10 -bf 2 -c:a aac");
+    auto movie = Movie::open(h264);
+    const auto expected = movie->frameAt(at(*movie, 0.65));
+    movie->setSelection({at(*movie, 0.3), at(*movie, 0.3)}); // frames 3 to 5; key frames are 0 and 10
+    movie->clear();
+    const auto out = dir / "gop-cut.mov";
+    movie->flatten(out);
+    const auto streams = probe(out);
+    ASSERT_GE(streams.size(), 1u);
+    EXPECT_EQ(streams[0].frames, 17);
+    auto reopened = Movie::open(out);
+    const auto shown = reopened->frameAt(at(*reopened, 0.35));
+    ASSERT_TRUE(shown && expected);
+    // Encoded again: close to the original picture, not identical.
+    double diff = 0;
+    for (int c = 0; c < 3; ++c) {
+        diff += std::fabs(test::channelMean(*shown, c) - test::channelMean(*expected, c));
+    }
+    EXPECT_LT(diff, 6.0);
+}
+
+// A container whose samples are not stored whole (Matroska) is still read and written.
+TEST_F(OpenedMovie, OtherContainersOpenAndFlatten) {
+    const auto mkv = dir / "x.mkv";
+    make(mkv, "-c:v mjpeg -c:a pcm_s16le");
+    auto movie = Movie::open(mkv);
+    EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.05);
+    movie->flatten(dir / "from-mkv.mov");
+    EXPECT_EQ(probe(dir / "from-mkv.mov").at(0).frames, 20);
+}
+
+} // namespace
+} // namespace tillowen::movie

@@ -131,6 +131,8 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             earliestUs = std::min(earliestUs, av_rescale(first, 1'000'000, s.stream->time_base.den));
         }
     }
+    // Samples before time zero (encoder priming) are not shown.
+    earliestUs = std::max<std::int64_t>(earliestUs, 0);
     for (auto& [index, s] : streams) {
         if (s.samples.empty()) {
             continue;
@@ -165,14 +167,18 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
         if (type == kVideoMedia) {
             track->setDimensions(s.stream->codecpar->width, s.stream->codecpar->height);
         }
-        const std::int64_t startUs = av_rescale(media->startTime(), 1'000'000, mediaScale) - earliestUs;
-        const std::int64_t offset = av_rescale(startUs, timeScale, 1'000'000);
-        const std::int64_t mediaDuration = media->endTime() - media->startTime();
+        const std::int64_t zero = av_rescale(earliestUs, mediaScale, 1'000'000);
+        const std::int64_t mediaStart = std::max(media->startTime(), zero);
+        const std::int64_t offset = av_rescale(mediaStart - zero, timeScale, mediaScale);
+        const std::int64_t mediaDuration = media->endTime() - mediaStart;
         const std::int64_t movieDuration = av_rescale(mediaDuration, timeScale, mediaScale);
+        if (mediaDuration <= 0) {
+            continue;
+        }
         if (offset > 0) {
             track->editList().append(Edit{offset, 0, 0, -1});
         }
-        track->editList().append(Edit{movieDuration, media->startTime(), mediaDuration, mediaIndex});
+        track->editList().append(Edit{movieDuration, mediaStart, mediaDuration, mediaIndex});
     }
     return movie;
 }
