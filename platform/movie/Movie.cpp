@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tillowen::movie {
@@ -42,7 +43,17 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     const std::filesystem::path temp = pattern;
     try {
         MovieWriter(movie).write(temp, options);
+        // A new file gets the usual permissions (the temporary one is private), a replaced one
+        // keeps its own.
         std::error_code ec;
+        const auto old = std::filesystem::status(destination, ec);
+        if (!ec && std::filesystem::exists(old)) {
+            std::filesystem::permissions(temp, old.permissions(), ec);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(temp.c_str(), 0666 & ~mask);
+        }
         std::filesystem::rename(temp, destination, ec);
         if (ec) {
             throw MovieError("Cannot replace " + destination.string() + ": " + ec.message());

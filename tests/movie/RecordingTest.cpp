@@ -154,3 +154,25 @@ TEST(Recording, OddFrameRateKeepsWholeFrameDurations) {
 
 } // namespace
 } // namespace tillowen::movie
+
+namespace tillowen::movie {
+namespace {
+
+// Stopped before the first picture: the movie is still written and opens, empty.
+TEST(Recording, WithoutPicturesStillCommitsAndOpens) {
+    test::TempFolder dir;
+    const auto file = dir / "empty.mov";
+    {
+        auto movie = Movie::create(file);
+        movie->newVideoTrack(320, 240, 10);
+        movie->commitChanges();
+    }
+    auto movie = Movie::open(file);
+    EXPECT_EQ(movie->duration(), 0);
+    EXPECT_FALSE(movie->frameAt(0));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
+}
+
+} // namespace
+} // namespace tillowen::movie

@@ -60,11 +60,15 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             st->discard = AVDISCARD_ALL;
         }
     }
-    if (streams.empty()) {
-        throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
-    }
     // QuickTime-family files keep each sample's bytes in one piece at its position.
     const bool inPlace = std::strstr(raw->iformat->name, "mov") != nullptr;
+    if (streams.empty()) {
+        if (inPlace && raw->nb_streams == 0) {
+            // A recording stopped before its first picture: a movie with nothing in it.
+            return std::make_shared<Movie>(600);
+        }
+        throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
+    }
     std::shared_ptr<DataFile> data;
     std::filesystem::path scratch;
     if (inPlace) {
@@ -135,6 +139,11 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     earliestUs = std::max<std::int64_t>(earliestUs, 0);
     for (auto& [index, s] : streams) {
         if (s.samples.empty()) {
+            if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                // A recording stopped before its first picture: an empty video track.
+                movie->makeTrack(kVideoMedia)
+                    ->setDimensions(s.stream->codecpar->width, s.stream->codecpar->height);
+            }
             continue;
         }
         const std::int64_t mediaScale = s.stream->time_base.den;

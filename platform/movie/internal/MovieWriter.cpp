@@ -1,6 +1,9 @@
 #include "MovieWriter.h"
 
+#include "CodecDescription.h"
 #include "DataFile.h"
+#include "EmptyTrackOutput.h"
+#include "FrameEncoder.h"
 #include "FramePlan.h"
 #include "InPlaceIo.h"
 #include "Movie.h"
@@ -123,6 +126,14 @@ MovieWriter::~MovieWriter() = default;
 std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
     std::vector<std::unique_ptr<TrackOutput>> outputs;
     for (const auto& track : movie_.tracks()) {
+        if (track->isVideo() && track->medias().empty() && track->frameDuration() > 0) {
+            // A recording without pictures still keeps its (empty) video track.
+            const AVRational base{1, static_cast<int>(movie_.timeScale())};
+            FrameEncoder encoder(track->compressionType(), track->compressionQuality(), track->width(),
+                                 track->height(), base, 1, true);
+            outputs.push_back(std::make_unique<EmptyTrackOutput>(encoder.description()->parameters(), base));
+            continue;
+        }
         if (track->medias().empty() || track->duration() <= 0) {
             continue; // an empty track has nothing to describe it
         }
