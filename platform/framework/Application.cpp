@@ -58,8 +58,8 @@ protected:
     }
 };
 
-std::unique_ptr<FrameworkApplication> g_qapp;
-std::unique_ptr<KeyFilter> g_keyFilter;
+// Owned by the Runtime.
+FrameworkApplication* g_qapp = nullptr;
 
 } // namespace
 
@@ -146,12 +146,13 @@ Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    g_qapp = std::make_unique<FrameworkApplication>(argc, argv);
+    qapp_ = std::make_unique<FrameworkApplication>(argc, argv);
+    g_qapp = static_cast<FrameworkApplication*>(qapp_.get());
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     QApplication::setQuitOnLastWindowClosed(false);
-    g_keyFilter = std::make_unique<KeyFilter>();
-    g_qapp->installEventFilter(g_keyFilter.get());
-    QObject::connect(g_qapp.get(), &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
+    keyFilter_ = std::make_unique<KeyFilter>();
+    g_qapp->installEventFilter(keyFilter_.get());
+    QObject::connect(g_qapp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
         Application* app = TheApplication();
         if (!app || g_quitting) {
             return;
@@ -173,8 +174,9 @@ Runtime::~Runtime() {
         CloseWindowForQuit(*WindowAt(0));
     }
     g_app.reset();
-    g_keyFilter.reset();
-    g_qapp.reset();
+    keyFilter_.reset();
+    g_qapp = nullptr;
+    qapp_.reset();
 }
 
 void Runtime::SetApplication(std::unique_ptr<Application> app) { g_app = std::move(app); }

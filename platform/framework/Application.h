@@ -11,6 +11,9 @@
 #include "platform/framework/MenuItem.h"
 #include "platform/framework/RuntimeException.h"
 
+class QApplication;
+class QObject;
+
 namespace platform {
 
 class Window;
@@ -76,6 +79,8 @@ public:
     static void SetApplication(std::unique_ptr<Application> app);
 
 private:
+    std::unique_ptr<QApplication> qapp_;
+    std::unique_ptr<QObject> keyFilter_;
     std::vector<std::string> documents_;
 };
 
