@@ -27,16 +27,23 @@ bool EditList::continues(const Edit& a, const Edit& b) {
 }
 
 void EditList::mergeAround(std::size_t index) {
-    // Merge index with its right neighbour, then its left neighbour with it.
+    // Merge index with its right neighbour, then its left neighbour with it; the hint follows.
+    auto mergeInto = [this](std::size_t left) {
+        if (hintIndex_ == left + 1) {
+            hintIndex_ = left;
+            hintStart_ -= edits_[left].duration;
+        } else if (hintIndex_ > left + 1) {
+            --hintIndex_;
+        }
+        edits_[left].duration += edits_[left + 1].duration;
+        edits_[left].mediaDuration += edits_[left + 1].mediaDuration;
+        edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
+    };
     if (index + 1 < edits_.size() && continues(edits_[index], edits_[index + 1])) {
-        edits_[index].duration += edits_[index + 1].duration;
-        edits_[index].mediaDuration += edits_[index + 1].mediaDuration;
-        edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+        mergeInto(index);
     }
     if (index > 0 && index < edits_.size() && continues(edits_[index - 1], edits_[index])) {
-        edits_[index - 1].duration += edits_[index].duration;
-        edits_[index - 1].mediaDuration += edits_[index].mediaDuration;
-        edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(index));
+        mergeInto(index - 1);
     }
 }
 
@@ -51,9 +58,16 @@ void EditList::append(const Edit& edit) {
 
 std::size_t EditList::splitAt(TimeValue t) {
     TimeValue start = 0;
-    for (std::size_t i = 0; i < edits_.size(); ++i) {
+    std::size_t i = 0;
+    if (hintIndex_ < edits_.size() && t >= hintStart_) {
+        i = hintIndex_;
+        start = hintStart_;
+    }
+    for (; i < edits_.size(); ++i) {
         Edit& e = edits_[i];
         if (t == start) {
+            hintIndex_ = i;
+            hintStart_ = start;
             return i;
         }
         if (t < start + e.duration) {
@@ -68,6 +82,8 @@ std::size_t EditList::splitAt(TimeValue t) {
             }
             e.duration = first;
             edits_.insert(edits_.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
+            hintIndex_ = i + 1;
+            hintStart_ = t;
             return i + 1;
         }
         start += e.duration;
@@ -205,6 +221,8 @@ TimeValue EditList::leadingEmpty() const {
 }
 
 void EditList::setLeadingEmpty(TimeValue offset) {
+    hintIndex_ = 0;
+    hintStart_ = 0;
     offset = std::max<TimeValue>(offset, 0);
     const TimeValue current = leadingEmpty();
     if (current > 0) {
@@ -246,6 +264,8 @@ void EditList::rescale(TimeValue fromScale, TimeValue toScale) {
     }
     edits_ = std::move(out);
     duration_ = newPos;
+    hintIndex_ = 0;
+    hintStart_ = 0;
 }
 
 } // namespace tillowen::movie

@@ -26,6 +26,19 @@ struct Edit {
 // and keep the list free of zero-length edits; neighbours that continue each other are merged.
 class EditList {
 public:
+    EditList() = default;
+    // Copies start their searches afresh.
+    EditList(const EditList& other) : edits_(other.edits_), duration_(other.duration_) {}
+    EditList& operator=(const EditList& other) {
+        edits_ = other.edits_;
+        duration_ = other.duration_;
+        hintIndex_ = 0;
+        hintStart_ = 0;
+        return *this;
+    }
+    EditList(EditList&&) = default;
+    EditList& operator=(EditList&&) = default;
+
     const std::vector<Edit>& edits() const { return edits_; }
     TimeValue duration() const { return duration_; }
     bool empty() const { return edits_.empty(); }
@@ -68,6 +81,10 @@ private:
 
     std::vector<Edit> edits_;
     TimeValue duration_ = 0;
+    // Where the last boundary was made: edits before it are unchanged by most operations, so a
+    // series of operations moving forward (the per-frame retiming) does not rescan the list.
+    std::size_t hintIndex_ = 0;
+    TimeValue hintStart_ = 0;
 };
 
 } // namespace tillowen::movie

@@ -154,5 +154,50 @@ TEST(EditList, PerFrameRetimingGivesEachFrameItsCaptureTime) {
     }
 }
 
+// Long series of operations give the same lists as the same operations on freshly built lists
+// (the list keeps a position hint between operations; it must never change a result).
+TEST(EditList, OperationSeriesMatchFreshLists) {
+    std::uint32_t seed = 12345;
+    auto random = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<TimeValue>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    EditList list;
+    for (int i = 0; i < 50; ++i) {
+        list.append(E(20, i * 20, 20 + (i % 3), i % 2));
+    }
+    for (int step = 0; step < 3000; ++step) {
+        EditList fresh = list; // the same edits, searched from the start
+        const TimeValue a = random(static_cast<int>(list.duration()) + 20);
+        const TimeValue b = random(60) + 1;
+        auto apply = [&](EditList& l) {
+            switch (step % 5) {
+            case 0:
+            case 1:
+                l.scale(a, b, b * 2 / 3 + (step % 7));
+                break;
+            case 2:
+                l.remove(a, b);
+                break;
+            case 3:
+                l.insert(a, {E(b, 7, b, 1)});
+                break;
+            default:
+                l.insertEmpty(a, b);
+                break;
+            }
+        };
+        const std::uint32_t saved = seed;
+        apply(list);
+        seed = saved;
+        apply(fresh);
+        ASSERT_EQ(list.edits(), fresh.edits()) << "step " << step;
+        ASSERT_EQ(list.duration(), fresh.duration());
+        if (list.duration() < 200) {
+            list.append(E(500, 0, 500, 0));
+        }
+    }
+}
+
 } // namespace
 } // namespace tillowen::movie
