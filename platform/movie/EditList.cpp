@@ -98,21 +98,24 @@ void EditList::insert(TimeValue at, const std::vector<Edit>& edits) {
     if (at > duration_) {
         append(Edit{at - duration_, 0, 0, -1});
     }
-    std::size_t index = splitAt(at);
-    const std::size_t first = index;
+    const std::size_t first = splitAt(at);
+    std::vector<Edit> kept;
+    kept.reserve(edits.size());
     for (const Edit& e : edits) {
-        if (e.duration <= 0) {
-            continue;
+        if (e.duration > 0) {
+            kept.push_back(e);
+            duration_ += e.duration;
         }
-        edits_.insert(edits_.begin() + static_cast<std::ptrdiff_t>(index), e);
-        duration_ += e.duration;
-        ++index;
     }
+    edits_.insert(edits_.begin() + static_cast<std::ptrdiff_t>(first), kept.begin(), kept.end());
+    const std::size_t index = first + kept.size();
     // Merge at the far boundary first so that `first` still names the right edit.
     if (index < edits_.size()) {
         mergeAround(index);
     }
-    mergeAround(std::min(first, edits_.empty() ? 0 : edits_.size() - 1));
+    if (!edits_.empty()) {
+        mergeAround(std::min(first, edits_.size() - 1));
+    }
 }
 
 void EditList::insertEmpty(TimeValue at, TimeValue length) {
@@ -127,8 +130,10 @@ void EditList::remove(TimeValue start, TimeValue length) {
     if (length <= 0 || start >= end) {
         return;
     }
-    splitAt(end);
     const std::size_t first = splitAt(start);
+    splitAt(end);
+    hintIndex_ = first;
+    hintStart_ = start;
     std::size_t stop = first;
     TimeValue removed = 0;
     while (stop < edits_.size() && removed < end - start) {
@@ -188,8 +193,10 @@ bool EditList::scale(TimeValue start, TimeValue oldDuration, TimeValue newDurati
         return true;
     }
     const TimeValue end = std::min(start + oldDuration, duration_);
-    splitAt(end);
     std::size_t i = splitAt(start);
+    splitAt(end);
+    hintIndex_ = i; // the durations after `start` are about to change
+    hintStart_ = start;
     TimeValue pos = start;    // old position of the edit's start
     TimeValue newPos = start; // new position of the edit's start
     const std::size_t firstIndex = i;

@@ -85,6 +85,7 @@ void FrameEncoder::encodeBgra(const std::uint8_t* data, int width, int height, i
     sws_scale(s, srcPlanes, srcStrides, 0, height, out->data, out->linesize);
     out->pts = pts;
     out->color_range = fullRange_ ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    out->quality = encoder_->global_quality; // a fixed quantiser is read from each picture
     send(out.get(), sink);
 }
 
@@ -103,6 +104,7 @@ void FrameEncoder::encodeFrame(const AVFrame* frame, std::int64_t pts, const Pac
     sws_scale(s, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
     out->pts = pts;
     out->color_range = fullRange_ ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    out->quality = encoder_->global_quality;
     send(out.get(), sink);
 }
 
