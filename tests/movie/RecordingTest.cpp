@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <sys/stat.h>
 
 namespace tillowen::movie {
 namespace {
@@ -172,6 +173,47 @@ TEST(Recording, WithoutPicturesStillCommitsAndOpens) {
     EXPECT_FALSE(movie->frameAt(0));
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::others_read);
+}
+
+} // namespace
+} // namespace tillowen::movie
+
+namespace tillowen::movie {
+namespace {
+
+// The first picture is often captured in the starting tick and retimed to no time at all. The
+// commit still only completes the file (no rewrite): that picture keeps one unit of time.
+TEST(Recording, FirstPictureWithoutTimeStillCommitsInPlace) {
+    test::TempFolder dir;
+    const auto file = dir / "rec.mov";
+    auto movie = Movie::create(file);
+    auto track = movie->newVideoTrack(64, 48, 10);
+    for (int i = 0; i < 3; ++i) {
+        track->appendPicture(test::testPicture(64, 48, i, 0, 0, static_cast<std::uint8_t>(60 * i)).view());
+    }
+    const TimeValue d = track->frameDuration();
+    TimeValue prev = 0;
+    for (int ticks : {0, 6, 12}) {
+        const TimeValue e = ticks * movie->timeScale() / 60;
+        direct::ScaleMovieSegment(movie->handle(), prev, d, e - prev);
+        prev = e;
+    }
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    movie->commitChanges();
+    struct stat after {};
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    const auto packets =
+        test::lines(run("ffprobe -v error -select_streams v:0 -show_entries packet=duration -of "
+                        "csv=p=0 '" +
+                        file.string() + "'"));
+    EXPECT_EQ(packets, (std::vector<std::string>{"1", "59", "60"}));
+    auto reopened = Movie::open(file);
+    EXPECT_NEAR(reopened->durationSeconds(), 0.2, 1e-9);
+    EXPECT_NEAR(test::channelMean(*reopened->frameAt(reopened->secondsToTime(0.05)), 2), 60 + 195 * 8 / 64.0,
+                8);
 }
 
 } // namespace

@@ -184,7 +184,7 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
 bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
     auto outputs = makeOutputs();
     auto* first = dynamic_cast<VideoCopyOutput*>(outputs.front().get());
-    if (!first || !first->laidOutIn(file, dataStart)) {
+    if (!first || !first->layOutIn(file, dataStart)) {
         return false;
     }
     first->usePlaceholders();

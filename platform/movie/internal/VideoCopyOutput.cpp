@@ -58,17 +58,60 @@ std::int64_t VideoCopyOutput::nextPosition() const {
     return medias_[static_cast<std::size_t>(o.media)]->samples()[o.sample].position;
 }
 
-bool VideoCopyOutput::laidOutIn(const DataFile& file, std::int64_t start) const {
+bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
+    if (packets_.empty() || packets_.front().dts != packets_.front().pts) {
+        return false;
+    }
+    std::vector<Out> laid;
+    laid.reserve(packets_.size());
     std::int64_t pos = start;
-    for (const Out& o : packets_) {
+    int media = packets_.front().media;
+    std::int64_t nextSample = 0; // the media sample expected at `pos`
+    auto fill = [&](std::uint32_t upTo, std::int64_t at, std::int64_t& room) {
+        // Samples nextSample .. upTo - 1 were left out: put them back for one unit each.
+        const Media& m = *medias_[static_cast<std::size_t>(media)];
+        for (; nextSample < upTo; ++nextSample) {
+            const Sample& s = m.samples()[static_cast<std::size_t>(nextSample)];
+            if (s.position != pos || room <= 1) {
+                return false;
+            }
+            laid.push_back(Out{media, static_cast<std::uint32_t>(nextSample), at, at, 1});
+            ++at;
+            --room;
+            pos += s.size;
+        }
+        return true;
+    };
+    for (Out o : packets_) {
         const Media& m = *medias_[static_cast<std::size_t>(o.media)];
-        const Sample& s = m.samples()[o.sample];
-        if (&m.data() != &file || s.position != pos) {
+        if (o.media != media || &m.data() != &file || o.sample < nextSample) {
             return false;
         }
+        const std::int64_t skipped = static_cast<std::int64_t>(o.sample) - nextSample;
+        std::int64_t room = o.duration;
+        if (!fill(o.sample, o.pts, room)) {
+            return false;
+        }
+        o.pts += skipped;
+        o.dts += skipped;
+        o.duration -= skipped;
+        const Sample& s = m.samples()[o.sample];
+        if (s.position != pos) {
+            return false;
+        }
+        laid.push_back(o);
         pos += s.size;
+        nextSample = static_cast<std::int64_t>(o.sample) + 1;
     }
-    return pos == file.end();
+    // Pictures left out at the end follow the last one, one unit each.
+    const Media& m = *medias_[static_cast<std::size_t>(media)];
+    std::int64_t at = laid.back().pts + laid.back().duration;
+    std::int64_t room = INT64_MAX;
+    if (!fill(static_cast<std::uint32_t>(m.sampleCount()), at, room) || pos != file.end()) {
+        return false;
+    }
+    packets_ = std::move(laid);
+    return true;
 }
 
 void VideoCopyOutput::usePlaceholders() {

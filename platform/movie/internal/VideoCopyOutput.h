@@ -24,9 +24,11 @@ public:
     std::int64_t peekDts() override;
     bool next(AVPacket* packet) override;
 
-    // True when the packets are exactly the bytes of `file` from `start` to its end, in order:
-    // then they need not be written again (see MovieWriter::commitInPlace).
-    bool laidOutIn(const DataFile& file, std::int64_t start) const;
+    // True when the packets are the bytes of `file` from `start` to its end, in order: then they
+    // need not be written again (see MovieWriter::commitInPlace). Samples that the edits no
+    // longer show but that lie in between (a first picture retimed to no time at all) are kept
+    // for one time unit, taken from the picture after them, so the file's bytes stay in order.
+    bool layOutIn(const DataFile& file, std::int64_t start);
     // Hand out packets of the right size without reading their bytes.
     void usePlaceholders();
     // Where the next packet's bytes are in its data file.
