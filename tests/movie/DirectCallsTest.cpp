@@ -20,7 +20,7 @@ std::shared_ptr<Movie> soundMovie(const std::filesystem::path& file, TimeValue o
     return movie;
 }
 
-TEST(DirectCalls, SetMovieBoxTakesLeftTopRightBottom) {
+TEST(MovieDirectCalls, SetMovieBoxTakesLeftTopRightBottom) {
     auto movie = Movie::createInMemory();
     const struct {
         int left, top, right, bottom;
@@ -36,7 +36,7 @@ TEST(DirectCalls, SetMovieBoxTakesLeftTopRightBottom) {
     }
 }
 
-TEST(DirectCalls, AddEmptyTrackToMovieGivesZeroWhenItFails) {
+TEST(MovieDirectCalls, AddEmptyTrackToMovieGivesZeroWhenItFails) {
     test::TempFolder dir;
     auto source = soundMovie(dir / "a.mov", 0);
     auto target = Movie::createInMemory();
@@ -51,7 +51,7 @@ TEST(DirectCalls, AddEmptyTrackToMovieGivesZeroWhenItFails) {
 }
 
 // What the export does to copy a sound track that starts late into another movie.
-TEST(DirectCalls, CopyingATrackKeepsItsOffsetBecauseSetTrackOffsetSets) {
+TEST(MovieDirectCalls, CopyingATrackKeepsItsOffsetBecauseSetTrackOffsetSets) {
     test::TempFolder dir;
     auto source = soundMovie(dir / "a.mov", 300);
     auto target = Movie::createInMemory();
@@ -70,7 +70,7 @@ TEST(DirectCalls, CopyingATrackKeepsItsOffsetBecauseSetTrackOffsetSets) {
     EXPECT_EQ(GetTrackDuration(to), 600);
 }
 
-TEST(DirectCalls, MovieCallsReadAndSetTheMovie) {
+TEST(MovieDirectCalls, MovieCallsReadAndSetTheMovie) {
     test::TempFolder dir;
     auto movie = soundMovie(dir / "a.mov", 0);
     const Handle h = movie->handle();
@@ -83,7 +83,7 @@ TEST(DirectCalls, MovieCallsReadAndSetTheMovie) {
     EXPECT_EQ(ScaleMovieSegment(h, 0, 0, 10), kParamErr);
 }
 
-TEST(DirectCalls, HandlesOfMoviesThatAreGoneNameNothing) {
+TEST(MovieDirectCalls, HandlesOfMoviesThatAreGoneNameNothing) {
     Handle movieHandle = 0;
     Handle trackHandle = 0;
     {

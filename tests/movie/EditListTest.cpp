@@ -120,10 +120,10 @@ TEST_P(EditListCases, GivesTheExpectedList) {
     EXPECT_EQ(list.duration(), total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, EditListCases, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(MovieEdits, EditListCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EditList, ExtractPastTheEndComesBackAsEmptyTime) {
+TEST(MovieEditList, ExtractPastTheEndComesBackAsEmptyTime) {
     const EditList list = build({E(10, 0, 10)});
     EXPECT_EQ(list.extract(5, 10), (std::vector<Edit>{E(5, 5, 5), Gap(5)}));
     EXPECT_EQ(list.extract(20, 5), (std::vector<Edit>{Gap(5)}));
@@ -131,7 +131,7 @@ TEST(EditList, ExtractPastTheEndComesBackAsEmptyTime) {
 
 // The recorder's retiming: one scale per appended frame, frame i from the capture time of frame
 // i - 1 to its own, leaves one edit per frame lasting exactly its capture interval.
-TEST(EditList, PerFrameRetimingGivesEachFrameItsCaptureTime) {
+TEST(MovieEditList, PerFrameRetimingGivesEachFrameItsCaptureTime) {
     const TimeValue d = 20; // 600 / 30 fps
     const std::vector<TimeValue> ticks = {0, 2, 5, 6, 9, 15, 16, 30};
     EditList list;
@@ -156,7 +156,7 @@ TEST(EditList, PerFrameRetimingGivesEachFrameItsCaptureTime) {
 
 // Long series of operations give the same lists as the same operations on freshly built lists
 // (the list keeps a position hint between operations; it must never change a result).
-TEST(EditList, OperationSeriesMatchFreshLists) {
+TEST(MovieEditList, OperationSeriesMatchFreshLists) {
     std::uint32_t seed = 12345;
     auto random = [&](int n) {
         seed = seed * 1664525u + 1013904223u;

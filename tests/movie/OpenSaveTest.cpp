@@ -39,7 +39,7 @@ bool samePixels(const Frame& a, const Frame& b) {
     return a.width == b.width && a.pixels == b.pixels;
 }
 
-class OpenedMovie : public ::testing::Test {
+class MovieOpened : public ::testing::Test {
 protected:
     void SetUp() override {
         source = dir / "source.mov";
@@ -57,7 +57,7 @@ protected:
     std::filesystem::path source;
 };
 
-TEST_F(OpenedMovie, HasItsSizeDurationAndTracks) {
+TEST_F(MovieOpened, HasItsSizeDurationAndTracks) {
     auto movie = Movie::open(source);
     EXPECT_EQ(movie->baseWidth(), 320);
     EXPECT_EQ(movie->baseHeight(), 240);
@@ -70,7 +70,7 @@ TEST_F(OpenedMovie, HasItsSizeDurationAndTracks) {
     EXPECT_NE(movie->handle(), movie->videoTrack(1)->handle());
 }
 
-TEST_F(OpenedMovie, FilesThatAreNoMoviesAreRefusedWithAMessage) {
+TEST_F(MovieOpened, FilesThatAreNoMoviesAreRefusedWithAMessage) {
     const auto text = dir / "notes.mov";
     std::ofstream(text) << "just some text, not a movie\n";
     for (const auto& file : {text, dir / "missing.mov"}) {
@@ -81,7 +81,7 @@ TEST_F(OpenedMovie, FilesThatAreNoMoviesAreRefusedWithAMessage) {
     EXPECT_THROW(Movie::open(text), MovieError);
 }
 
-TEST_F(OpenedMovie, CutThenSaveMakesTheFileShorterByTheCut) {
+TEST_F(MovieOpened, CutThenSaveMakesTheFileShorterByTheCut) {
     auto movie = Movie::open(source);
     const auto frameAfterCut = movie->frameAt(at(*movie, 1.05));
     movie->setSelection({at(*movie, 0.5), at(*movie, 0.5)});
@@ -103,7 +103,7 @@ TEST_F(OpenedMovie, CutThenSaveMakesTheFileShorterByTheCut) {
     EXPECT_TRUE(samePixels(*shown, *frameAfterCut)) << "the cut is not exact to the frame";
 }
 
-TEST_F(OpenedMovie, PasteInsertsTheScrapAndUndoTogglesIt) {
+TEST_F(MovieOpened, PasteInsertsTheScrapAndUndoTogglesIt) {
     auto movie = Movie::open(source);
     const TimeValue full = movie->duration();
     const auto first = movie->frameAt(0);
@@ -125,7 +125,7 @@ TEST_F(OpenedMovie, PasteInsertsTheScrapAndUndoTogglesIt) {
     EXPECT_EQ(movie->selection().start, 0);
 }
 
-TEST_F(OpenedMovie, FlattenedCopyWorksWithoutItsSource) {
+TEST_F(MovieOpened, FlattenedCopyWorksWithoutItsSource) {
     const auto copy = dir / "copy.mov";
     {
         auto movie = Movie::open(source);
@@ -142,7 +142,7 @@ TEST_F(OpenedMovie, FlattenedCopyWorksWithoutItsSource) {
     EXPECT_TRUE(reopened->frameAt(at(*reopened, 1.6)));
 }
 
-TEST_F(OpenedMovie, SaveAsOntoItsOwnFileKeepsItReadable) {
+TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     auto movie = Movie::open(source);
     movie->setSelection({0, at(*movie, 1.0)});
     movie->cut();
@@ -155,7 +155,7 @@ TEST_F(OpenedMovie, SaveAsOntoItsOwnFileKeepsItReadable) {
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
 }
 
-TEST_F(OpenedMovie, FailedWriteReportsAndLeavesTheTargetAlone) {
+TEST_F(MovieOpened, FailedWriteReportsAndLeavesTheTargetAlone) {
     auto movie = Movie::open(source);
     std::string error;
     EXPECT_FALSE(movie->flatten(dir / "no-such-folder" / "x.mov", {}, error));
@@ -168,7 +168,7 @@ TEST_F(OpenedMovie, FailedWriteReportsAndLeavesTheTargetAlone) {
 }
 
 // Long-GOP video cut between key frames is encoded again so the cut stays exact.
-TEST_F(OpenedMovie, CutInsideAGroupOfPicturesStaysExact) {
+TEST_F(MovieOpened, CutInsideAGroupOfPicturesStaysExact) {
     const auto h264 = dir / "gop.mp4";
     make(h264, "-c:v libx264 -g 10 -bf 2 -c:a aac");
     auto movie = Movie::open(h264);
@@ -192,7 +192,7 @@ TEST_F(OpenedMovie, CutInsideAGroupOfPicturesStaysExact) {
 }
 
 // A container whose samples are not stored whole (Matroska) is still read and written.
-TEST_F(OpenedMovie, OtherContainersOpenAndFlatten) {
+TEST_F(MovieOpened, OtherContainersOpenAndFlatten) {
     const auto mkv = dir / "x.mkv";
     make(mkv, "-c:v mjpeg -c:a pcm_s16le");
     auto movie = Movie::open(mkv);

@@ -101,8 +101,8 @@ TEST_P(RecordingRoundTrip, FramesSizeAndCaptureTimesSurvive) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCompressor, RecordingRoundTrip, ::testing::ValuesIn(Compressors::available()),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(MovieEveryCompressor, RecordingRoundTrip,
+                         ::testing::ValuesIn(Compressors::available()), [](const auto& info) {
                              std::string name;
                              for (char c : info.param.code.text()) {
                                  if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCompressor, RecordingRoundTrip, ::testing::ValuesI
                              return name;
                          });
 
-TEST(Compressors, ListStartsWithMotionJpegInFixedOrder) {
+TEST(MovieCompressors, ListStartsWithMotionJpegInFixedOrder) {
     const auto list = Compressors::available();
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().code, FourCC("mjpa"));
@@ -127,7 +127,7 @@ TEST(Compressors, ListStartsWithMotionJpegInFixedOrder) {
     }
 }
 
-TEST(Recording, UnknownCompressorFailsWithMessage) {
+TEST(MovieRecording, UnknownCompressorFailsWithMessage) {
     test::TempFolder dir;
     auto movie = Movie::create(dir / "x.mov");
     auto track = movie->newVideoTrack(64, 48, 10);
@@ -142,7 +142,7 @@ TEST(Recording, UnknownCompressorFailsWithMessage) {
 }
 
 // A frame rate whose frame is no whole number of 1/600 s still gives exact frame durations.
-TEST(Recording, OddFrameRateKeepsWholeFrameDurations) {
+TEST(MovieRecording, OddFrameRateKeepsWholeFrameDurations) {
     test::TempFolder dir;
     for (double fps : {7.0, 29.97, 12.5}) {
         auto movie = Movie::create(dir / "odd.mov");
@@ -160,7 +160,7 @@ namespace tillowen::movie {
 namespace {
 
 // Stopped before the first picture: the movie is still written and opens, empty.
-TEST(Recording, WithoutPicturesStillCommitsAndOpens) {
+TEST(MovieRecording, WithoutPicturesStillCommitsAndOpens) {
     test::TempFolder dir;
     const auto file = dir / "empty.mov";
     {
@@ -183,7 +183,7 @@ namespace {
 
 // The first picture is often captured in the starting tick and retimed to no time at all. The
 // commit still only completes the file (no rewrite): that picture keeps one unit of time.
-TEST(Recording, FirstPictureWithoutTimeStillCommitsInPlace) {
+TEST(MovieRecording, FirstPictureWithoutTimeStillCommitsInPlace) {
     test::TempFolder dir;
     const auto file = dir / "rec.mov";
     auto movie = Movie::create(file);

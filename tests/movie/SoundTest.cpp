@@ -55,7 +55,7 @@ double frequency(const std::filesystem::path& file, double& seconds) {
     return crossings / 2.0 / seconds;
 }
 
-TEST(Sound, RecordedPcmIsAPlainSoundTrack) {
+TEST(MovieSound, RecordedPcmIsAPlainSoundTrack) {
     test::TempFolder dir;
     recordSound(dir / "scratch.mov", 1.0);
     EXPECT_EQ(probeAudio(dir / "scratch.mov", "codec_name,sample_rate,channels,duration"),
@@ -66,7 +66,7 @@ TEST(Sound, RecordedPcmIsAPlainSoundTrack) {
 
 // The recorder's merge: the scratch sound, cut to the video's length, added to the recording;
 // the commit only appends to the recording's file.
-TEST(Sound, MergeIntoRecordingCutsToTheVideoAndCommitsInPlace) {
+TEST(MovieSound, MergeIntoRecordingCutsToTheVideoAndCommitsInPlace) {
     test::TempFolder dir;
     const auto file = dir / "rec.mov";
     auto movie = Movie::create(file);
@@ -98,7 +98,7 @@ TEST(Sound, MergeIntoRecordingCutsToTheVideoAndCommitsInPlace) {
         "10\n");
 }
 
-TEST(Sound, FasterSegmentIsResampledWhenWritten) {
+TEST(MovieSound, FasterSegmentIsResampledWhenWritten) {
     test::TempFolder dir;
     auto movie = recordSound(dir / "s.mov", 1.0);
     ASSERT_TRUE(movie->scaleSegment(0, 600, 300)); // twice as fast

@@ -11,7 +11,7 @@
 
 namespace tillowen::movie {
 
-SoundRenderOutput::SoundRenderOutput(const Track& track)
+SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
     : medias_(track.medias()), edits_(track.editList().edits()) {
     const auto movie = track.movie();
     movieScale_ = movie ? movie->timeScale() : 600;
@@ -33,6 +33,22 @@ SoundRenderOutput::SoundRenderOutput(const Track& track)
     p->bits_per_coded_sample = 16;
     p->block_align = 2 * channels_;
     p->bit_rate = static_cast<std::int64_t>(rate_) * channels_ * 16;
+    // Start inside the edit that plays at `from`.
+    while (from > 0 && edit_ < edits_.size() && editStart_ + edits_[edit_].duration <= from) {
+        editStart_ += edits_[edit_].duration;
+        ++edit_;
+    }
+    if (from > 0 && edit_ < edits_.size()) {
+        const Edit& e = edits_[edit_];
+        doneInEdit_ = outFrame(from) - outFrame(editStart_);
+        if (!e.empty()) {
+            const std::int64_t total = outFrame(editStart_ + e.duration) - outFrame(editStart_);
+            const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
+            const std::int64_t srcCount = e.mediaDuration * m.sampleRate() / m.timeScale();
+            sourceFed_ = total > 0 ? doneInEdit_ * srcCount / total : 0;
+        }
+    }
+    written_ = outFrame(from);
 }
 
 SoundRenderOutput::~SoundRenderOutput() = default;

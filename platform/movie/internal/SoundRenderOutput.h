@@ -19,7 +19,10 @@ class SoundRenderOutput : public TrackOutput {
 public:
     static constexpr std::int64_t kPacketFrames = 4096;
 
-    explicit SoundRenderOutput(const Track& track);
+    // Renders from movie time `from` on (the whole track by default).
+    explicit SoundRenderOutput(const Track& track, TimeValue from = 0);
+    int channels() const { return channels_; }
+    int sampleRate() const { return rate_; }
     ~SoundRenderOutput() override;
     const AVCodecParameters* parameters() const override { return params_.get(); }
     AVRational timeBase() const override { return AVRational{1, rate_}; }

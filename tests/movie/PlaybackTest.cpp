@@ -1,0 +1,90 @@
+// Playback: pictures handed out in time order from the start time, the end reported, and sound
+// played through the test session's PulseAudio server.
+#include "MovieTestSupport.h"
+#include "movie/Movie.h"
+#include "movie/MoviePlayback.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+namespace tillowen::movie {
+namespace {
+
+struct Received {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<TimeValue> times;
+    std::vector<double> red;
+    bool ended = false;
+};
+
+class MoviePlaying : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::run(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 2 "
+            "-c:v mjpeg -c:a pcm_s16le '" +
+            (dir / "m.mov").string() + "'");
+        movie = Movie::open(dir / "m.mov");
+    }
+    std::unique_ptr<MoviePlayback> play(TimeValue start, double rate) {
+        return std::make_unique<MoviePlayback>(
+            *movie, start, rate,
+            [this](const Frame& f, TimeValue t) {
+                std::lock_guard lock(got.mutex);
+                got.times.push_back(t);
+                got.red.push_back(test::channelMean(f, 2));
+            },
+            [this] {
+                std::lock_guard lock(got.mutex);
+                got.ended = true;
+                got.changed.notify_all();
+            });
+    }
+    bool waitForEnd() {
+        std::unique_lock lock(got.mutex);
+        return got.changed.wait_for(lock, std::chrono::seconds(20), [&] { return got.ended; });
+    }
+
+    test::TempFolder dir;
+    std::shared_ptr<Movie> movie;
+    Received got;
+};
+
+TEST_F(MoviePlaying, HandsOutEveryPictureFromTheStartInOrderAndEnds) {
+    const TimeValue start = movie->secondsToTime(1.0);
+    auto playback = play(start, 4.0);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(playback->hasSound()); // sound plays at its own speed only
+    std::lock_guard lock(got.mutex);
+    ASSERT_FALSE(got.times.empty());
+    EXPECT_EQ(got.times.front(), start);
+    EXPECT_TRUE(std::is_sorted(got.times.begin(), got.times.end()));
+    EXPECT_LE(got.times.size(), 10u);
+    EXPECT_GE(got.times.size(), 5u); // late pictures may be dropped, not all of them
+    EXPECT_EQ(playback->currentTime(), movie->duration());
+    // The picture handed out at a time is the one the movie shows there.
+    EXPECT_NEAR(got.red.front(), test::channelMean(*movie->frameAt(start), 2), 0.5);
+}
+
+TEST_F(MoviePlaying, PlaysSoundThroughPulseAudio) {
+    if (!std::getenv("PULSE_SERVER")) {
+        GTEST_SKIP() << "no PulseAudio server (run through scripts/test-session)";
+    }
+    auto playback = play(movie->secondsToTime(1.5), 1.0);
+    EXPECT_TRUE(playback->hasSound());
+    ASSERT_TRUE(waitForEnd());
+}
+
+TEST_F(MoviePlaying, StopsWhenDestroyed) {
+    auto playback = play(0, 1.0);
+    playback.reset();
+    std::lock_guard lock(got.mutex);
+    EXPECT_FALSE(got.ended);
+}
+
+} // namespace
+} // namespace tillowen::movie
