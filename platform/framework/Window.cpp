@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/framework/Application.h"
@@ -270,9 +271,22 @@ void Window::Construct() {
         }
     }
     Dispatch([this] { Event_Open(); });
-    if (impl_->design.Visible && !impl_->closed) {
-        Show();
+    if (impl_->design.Visible && !impl_->closed && !impl_->hideRequested) {
+        // Shown when the event loop next runs, so a window hidden again at once (as start-up
+        // does) is never mapped in between.
+        ShowLater(0);
     }
+}
+
+void Window::ShowLater(int milliseconds) {
+    impl_->pendingShow = true;
+    std::weak_ptr<Window> weak = weak_from_this();
+    QTimer::singleShot(milliseconds, impl_->top, [weak] {
+        if (auto w = weak.lock(); w && w->impl_->pendingShow) {
+            w->impl_->pendingShow = false;
+            w->Show();
+        }
+    });
 }
 
 void Window::NotifyResized() {
@@ -355,7 +369,7 @@ void Window::SetHeight(int height) {
     }
 }
 
-bool Window::Visible() const { return impl_->top && impl_->top->isVisible(); }
+bool Window::Visible() const { return impl_->top && (impl_->top->isVisible() || impl_->pendingShow); }
 
 void Window::SetVisible(bool visible) {
     if (!impl_->top) {
@@ -407,6 +421,12 @@ void Window::Show() {
     if (!t || impl_->closed) {
         return;
     }
+    constexpr int kWithdrawMs = 150;
+    if (impl_->hiddenAt.isValid() && impl_->hiddenAt.elapsed() < kWithdrawMs && !t->isVisible()) {
+        ShowLater(static_cast<int>(kWithdrawMs - impl_->hiddenAt.elapsed()));
+        return;
+    }
+    impl_->pendingShow = false;
     if (!impl_->shownOnce) {
         impl_->shownOnce = true;
         if (impl_->design.Placement != WindowPlacement::Default) {
@@ -440,7 +460,7 @@ void Window::ShowModal() {
     ++g_modalDepth;
     auto keep = shared_from_this();
     Show();
-    if (t->isVisible()) {
+    if (Visible()) {
         loop.exec();
     }
     --g_modalDepth;
@@ -451,7 +471,12 @@ void Window::ShowModal() {
 }
 
 void Window::Hide() {
+    impl_->pendingShow = false;
+    impl_->hideRequested = true;
     if (impl_->top) {
+        if (impl_->top->isVisible()) {
+            impl_->hiddenAt.start();
+        }
         impl_->top->hide();
     }
     if (impl_->modalLoop) {

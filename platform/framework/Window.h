@@ -132,6 +132,7 @@ protected:
 
 private:
     void RegisterControl(std::shared_ptr<Control> c);
+    void ShowLater(int milliseconds);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::shared_ptr<Control>> controls_;

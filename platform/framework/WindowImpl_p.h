@@ -1,6 +1,7 @@
 #pragma once
 // Inside the framework only: the Qt widgets behind a window.
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,11 @@ struct Window::Impl {
     bool shownOnce = false;
     bool fullScreen = false;
     bool modified = false;
+    // A show that waits for the event loop, or for the window manager to finish withdrawing the
+    // window after a hide: mapping a window again at once can leave it unmapped.
+    bool pendingShow = false;
+    QElapsedTimer hiddenAt;
+    bool hideRequested = false;
     int contentWidth = 0;
     int contentHeight = 0;
 
