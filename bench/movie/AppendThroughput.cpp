@@ -32,6 +32,20 @@ int main(int argc, char** argv) {
     }
     const double ours = bench::secondsSince(start);
 
+    // Reading the recording back picture by picture, as the player and the export do.
+    const auto readStart = std::chrono::steady_clock::now();
+    int read = 0;
+    double openSeconds = 0;
+    {
+        auto movie = Movie::open(folder / "ours.mov");
+        openSeconds = bench::secondsSince(readStart);
+        const TimeValue step = movie->timeScale() / 30;
+        for (TimeValue t = 0; t < movie->duration(); t += step) {
+            read += movie->frameAt(t) ? 1 : 0;
+        }
+    }
+    const double reading = bench::secondsSince(readStart);
+
     // The same pictures for the command line: the distinct ones looped. Quality 75 is the
     // quantiser 9 in our mapping.
     {
@@ -57,6 +71,8 @@ int main(int argc, char** argv) {
     std::printf("  ffmpeg -threads 1: %7.1f frames/s  (%.2f s, %.1f MB)%s\n", frames / cli, cli,
                 cliSize / 1e6, rc == 0 ? "" : "  [ffmpeg failed]");
     std::printf("  ratio        : %.2fx (aim 1.5x)\n", cli / ours);
+    std::printf("  read back    : open %.3f s, %d pictures at %.1f frames/s (decoded to BGRA)\n", openSeconds,
+                read, read / reading);
     std::printf("  peak memory  : %ld MB\n", bench::maxRssKb() / 1024);
     std::filesystem::remove_all(folder);
     return 0;

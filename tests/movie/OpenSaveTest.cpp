@@ -191,14 +191,17 @@ TEST_F(MovieOpened, CutInsideAGroupOfPicturesStaysExact) {
     EXPECT_LT(diff, 6.0);
 }
 
-// A container whose samples are not stored whole (Matroska) is still read and written.
+// Containers whose samples are not stored whole (Matroska) or under other codes (AVI's 'MJPG')
+// are still read, and written as QuickTime files that decode.
 TEST_F(MovieOpened, OtherContainersOpenAndFlatten) {
-    const auto mkv = dir / "x.mkv";
-    make(mkv, "-c:v mjpeg -c:a pcm_s16le");
-    auto movie = Movie::open(mkv);
-    EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.05);
-    movie->flatten(dir / "from-mkv.mov");
-    EXPECT_EQ(probe(dir / "from-mkv.mov").at(0).frames, 20);
+    for (const std::string name : {"x.mkv", "x.avi"}) {
+        make(dir / name, "-c:v mjpeg -c:a pcm_s16le");
+        auto movie = Movie::open(dir / name);
+        EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.05) << name;
+        const auto out = dir / (name + ".mov");
+        movie->flatten(out);
+        EXPECT_EQ(probe(out).at(0).frames, 20) << name;
+    }
 }
 
 } // namespace

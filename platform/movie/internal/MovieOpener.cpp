@@ -81,8 +81,46 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
         std::filesystem::remove(scratch, ignored);
     }
 
+    // A QuickTime file already holds its sample table: take it from the demuxer's index instead
+    // of reading every sample (a long recording is gigabytes). The index has no reordering
+    // offsets, so media with B-frames are read packet by packet.
+    bool fromIndex = inPlace;
+    for (const auto& [index, s] : streams) {
+        if (s.stream->codecpar->video_delay > 0 || avformat_index_get_entries_count(s.stream) <= 0) {
+            fromIndex = false;
+        }
+    }
+    if (fromIndex) {
+        for (auto& [index, s] : streams) {
+            const int count = avformat_index_get_entries_count(s.stream);
+            for (int i = 0; i < count; ++i) {
+                const AVIndexEntry* e = avformat_index_get_entry(s.stream, i);
+                if (e->flags & AVINDEX_DISCARD_FRAME || e->size <= 0) {
+                    continue;
+                }
+                Sample sample;
+                sample.position = e->pos;
+                sample.size = e->size;
+                sample.dts = e->timestamp * s.num;
+                sample.sync = (e->flags & AVINDEX_KEYFRAME) != 0 ||
+                              s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+                if (!s.samples.empty()) {
+                    s.samples.back().duration = static_cast<std::int32_t>(sample.dts - s.samples.back().dts);
+                }
+                s.samples.push_back(sample);
+            }
+            if (!s.samples.empty()) {
+                // The last sample lasts until the end of the media.
+                Sample& last = s.samples.back();
+                const std::int64_t first = s.samples.front().dts;
+                const std::int64_t end =
+                    s.stream->duration != AV_NOPTS_VALUE ? first + s.stream->duration * s.num : 0;
+                last.duration = static_cast<std::int32_t>(end > last.dts ? end - last.dts : 0);
+            }
+        }
+    }
     ff::PacketPtr pkt = ff::makePacket();
-    while (av_read_frame(raw, pkt.get()) >= 0) {
+    while (!fromIndex && av_read_frame(raw, pkt.get()) >= 0) {
         auto it = streams.find(pkt->stream_index);
         if (it == streams.end() || pkt->size <= 0) {
             av_packet_unref(pkt.get());

@@ -11,7 +11,12 @@
 #include "SoundRenderOutput.h"
 #include "Track.h"
 #include "VideoCopyOutput.h"
+#include "VideoEncoderFactory.h"
 #include "VideoRenderOutput.h"
+
+extern "C" {
+#include <libavutil/bswap.h>
+}
 
 #include <string>
 
@@ -42,11 +47,15 @@ Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutpu
             throw MovieError("Out of memory");
         }
         check(avcodec_parameters_copy(st->codecpar, out->parameters()), "Cannot describe a track");
-        // Keep the sample description's code unless QuickTime files use it for another codec.
+        // Keep the sample description's code when QuickTime files use it for this codec (or it is
+        // one of our compressors' codes); otherwise the muxer picks the usual one.
         const unsigned tag = st->codecpar->codec_tag;
-        const AVCodecID known = tag != 0 ? av_codec_get_id(raw->oformat->codec_tag, tag) : AV_CODEC_ID_NONE;
-        if (known != AV_CODEC_ID_NONE && known != st->codecpar->codec_id) {
-            st->codecpar->codec_tag = 0;
+        if (tag != 0 && av_codec_get_id(raw->oformat->codec_tag, tag) != st->codecpar->codec_id) {
+            const auto* ours = VideoEncoderFactory::find(FourCC(av_bswap32(tag)));
+            const AVCodec* encoder = ours ? avcodec_find_encoder_by_name(ours->encoder) : nullptr;
+            if (!encoder || encoder->id != st->codecpar->codec_id) {
+                st->codecpar->codec_tag = 0;
+            }
         }
         st->time_base = out->timeBase();
         m.streams.push_back(st);
