@@ -1,5 +1,8 @@
 #pragma once
-// The plug-in kit's services: raw key events, window and application extensions.
+// The plug-in kit's services: raw key events, the sound grabber, screenshots, window and
+// application extensions.
 
 #include "platform/framework/CarbonApplicationEventsMBS.h"
+#include "platform/framework/QTGrabberMBS.h"
+#include "platform/framework/Screenshot.h"
 #include "platform/framework/Services.h"

@@ -9,6 +9,8 @@
 
 #include "app/WindowClass.h"
 #include "app/rEditField.h"
+#include "platform/PluginKit.h"
+#include "platform/QuickTime.h"
 
 class Main : public WindowClass {
 public:
@@ -30,6 +32,9 @@ public:
     // Settings of the next recording and state of the running one.
     platform::PicturePtr MousePic;
     bool StopRecording = false;
+    platform::QTVideoTrackPtr theVideoTrack;
+    platform::EditableMoviePtr m;
+    std::shared_ptr<platform::QTGrabberMBS> audioGrabber;
     platform::FolderItemPtr f;
     bool start = false;
     int x = 0, y = 0;
@@ -65,7 +70,34 @@ public:
     void AddMenuHandlers() override;
     bool _WindowMinimize_Action();
 
+    // The road of a recording (Main.cpp, MainRecording.cpp).
+    void PushButton1_Action();
+    void Timer2_Action();
+    void RecordTimer_Action();
+    void Timer3_Action();
+    void StartRecord();
+    void DoRecord();
+    void StopRecord();
+    void NextFrame();
+    // The start/stop combination and the function keys (MainKeys.cpp).
+    bool KeyCapture();
+    void DoFunctionKey();
+    void DoFuncKey(int key);
+    // Sound (MainSound.cpp).
+    void CheckAudio();
+    void SetCaptureSettings();
+    void StartAudio();
+    void StopAudio();
+    void MergeAudio(); // the sound merge of the stop, after the frames are retimed
+
     // Control handlers.
+    void PushButton2_Action(); // "Set Region..." (MainRegion.cpp)
+    void PushButton3_Action();
+    void PushButton4_Action();
+    void PushButton6_Action();
+    void PushButton7_Action(); // "Options..." (MainSound.cpp)
+    void CheckBox4_Action();   // (MainSound.cpp)
+    void BevelButton1_Action(); // the sound "Settings..." (MainSound.cpp)
     void EditField2_Open();
     void PopupMenu1_Open();
     void PopupMenu1_Change();

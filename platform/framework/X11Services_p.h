@@ -14,6 +14,7 @@ struct X11Services {
     x11::Keyboard keyboard{display};
     x11::Pointer pointer{display};
     x11::ProcessManager processes{display};
+    x11::ScreenGrabber grabber{display};
 };
 
 // Made on first use on the GUI thread; nil when no X display can be opened.

@@ -1,0 +1,51 @@
+#pragma once
+// The sound grabber: records the chosen sound input into a scratch movie with a PCM sound track.
+// Inputs are the sound server's sources (monitors of outputs included).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/FolderItem.h"
+
+namespace platform {
+
+class QTGrabberMBS {
+public:
+    // Nil when no sound server can be reached.
+    static std::shared_ptr<QTGrabberMBS> Make();
+    QTGrabberMBS();
+    ~QTGrabberMBS();
+    QTGrabberMBS(const QTGrabberMBS&) = delete;
+    QTGrabberMBS& operator=(const QTGrabberMBS&) = delete;
+
+    void InitGrabber();
+    void InitSound();
+
+    // The chosen input's name; empty when none is chosen.
+    std::string AudioDevice() const;
+    void SetAudioDevice(const std::string& name);
+    // The input names, item 0 first.
+    std::vector<std::string> AudioDeviceList() const;
+
+    // The settings as opaque text, restored as given.
+    std::string AudioSettings() const;
+    void SetAudioSettings(const std::string& text);
+    // The settings dialog, modal; LastError is 0 after OK and non-zero after Cancel or a failure.
+    void AskAudioSettings();
+    int LastError() const;
+
+    // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk.
+    void Stop();
+    void CreateEmptyMovie(const FolderItem& file);
+    void SetDataOutput(const FolderItem& file, int flags);
+    void Prepare();     // opens the input, ready to start at once
+    void StartRecord(); // sound goes into the output from now until Stop
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

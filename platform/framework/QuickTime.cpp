@@ -1,0 +1,136 @@
+#include "platform/framework/QuickTime.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "movie/Compressors.h"
+#include "movie/Movie.h"
+#include "movie/Track.h"
+#include "platform/framework/PictureImpl_p.h"
+
+namespace platform {
+
+using tillowen::movie::FourCC;
+
+QTTrack::QTTrack(std::shared_ptr<tillowen::movie::Track> track) : track_(std::move(track)) {}
+QTTrack::~QTTrack() = default;
+double QTTrack::Duration() const { return track_->durationSeconds(); }
+std::int32_t QTTrack::Handle() const { return track_->handle(); }
+
+std::string QTVideoTrack::CompressionType() const { return track_->compressionType().text(); }
+
+void QTVideoTrack::SetCompressionType(const std::string& code) {
+    track_->setCompression(FourCC(code), track_->compressionQuality());
+}
+
+double QTVideoTrack::CompressionQuality() const { return track_->compressionQuality(); }
+
+void QTVideoTrack::SetCompressionQuality(double quality) {
+    track_->setCompression(track_->compressionType(), quality);
+}
+
+double QTVideoTrack::FrameRate() const { return track_->frameRate(); }
+
+void QTVideoTrack::AppendPicture(const Picture& picture) {
+    const QImage& img = picture.impl().image;
+    int w = track_->width(), h = track_->height();
+    if (img.width() == w && img.height() == h) {
+        track_->appendPicture({img.constBits(), w, h, static_cast<int>(img.bytesPerLine())});
+        return;
+    }
+    // A frame of another size never reaches the file as such: it is scaled to the track's size.
+    QImage scaled = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+    track_->appendPicture({scaled.constBits(), w, h, static_cast<int>(scaled.bytesPerLine())});
+}
+
+void QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double position, double duration) {
+    track_->appendSoundTrackSegment(source.track(), position, duration);
+}
+
+EditableMovie::EditableMovie(std::shared_ptr<tillowen::movie::Movie> movie) : movie_(std::move(movie)) {}
+EditableMovie::~EditableMovie() = default;
+
+EditableMoviePtr EditableMovie::OpenEditableMovie(const FolderItem& file) {
+    std::string error;
+    auto m = tillowen::movie::Movie::open(file.Path(), error);
+    return m ? std::make_shared<EditableMovie>(m) : nullptr;
+}
+
+EditableMoviePtr EditableMovie::CreateMovie(const FolderItem& file) {
+    try {
+        return std::make_shared<EditableMovie>(tillowen::movie::Movie::create(file.Path()));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+QTVideoTrackPtr EditableMovie::NewVideoTrack(int width, int height, double fps) {
+    auto t = movie_->newVideoTrack(width, height, fps);
+    return t ? std::make_shared<QTVideoTrack>(t) : nullptr;
+}
+
+QTSoundTrackPtr EditableMovie::NewSoundTrack() {
+    auto t = movie_->newSoundTrack();
+    return t ? std::make_shared<QTSoundTrack>(t) : nullptr;
+}
+
+QTVideoTrackPtr EditableMovie::VideoTrack(int index) const {
+    auto t = movie_->videoTrack(index);
+    return t ? std::make_shared<QTVideoTrack>(t) : nullptr;
+}
+
+QTSoundTrackPtr EditableMovie::SoundTrack(int index) const {
+    auto t = movie_->soundTrack(index);
+    return t ? std::make_shared<QTSoundTrack>(t) : nullptr;
+}
+
+int EditableMovie::TrackCount() const { return movie_->trackCount(); }
+int EditableMovie::TimeScale() const { return static_cast<int>(movie_->timeScale()); }
+double EditableMovie::Duration() const { return movie_->durationSeconds(); }
+int EditableMovie::BaseMovieWidth() const { return movie_->baseWidth(); }
+int EditableMovie::BaseMovieHeight() const { return movie_->baseHeight(); }
+std::int32_t EditableMovie::Handle() const { return movie_->handle(); }
+
+bool EditableMovie::CommitChanges() {
+    std::string error;
+    return movie_->commitChanges(error);
+}
+
+bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart) {
+    std::string error;
+    tillowen::movie::FlattenOptions options;
+    options.fastStart = fastStart;
+    return movie_->flatten(destination.Path(), options, error);
+}
+
+void EditableMovie::AppendMovieSegment(const EditableMovie& source, double start, double duration) {
+    movie_->appendSegment(source.movie(), start, duration);
+}
+
+QTComponentInformationMBS::QTComponentInformationMBS() {
+    for (const auto& c : tillowen::movie::Compressors::available()) {
+        list_.emplace_back(c.code.text(), c.name);
+    }
+}
+
+bool QTComponentInformationMBS::NextComponentOfType(const std::string& type) {
+    if (type != "imco") {
+        return false;
+    }
+    if (index_ + 1 >= static_cast<int>(list_.size())) {
+        return false;
+    }
+    ++index_;
+    return true;
+}
+
+std::string QTComponentInformationMBS::SubType() const {
+    return index_ >= 0 ? list_[static_cast<std::size_t>(index_)].first : std::string();
+}
+
+std::string QTComponentInformationMBS::Name() const {
+    return index_ >= 0 ? list_[static_cast<std::size_t>(index_)].second : std::string();
+}
+
+} // namespace platform

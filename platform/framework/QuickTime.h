@@ -1,0 +1,113 @@
+#pragma once
+// Movies as the program uses them: editable movies, video and sound tracks, appending pictures,
+// saving and flattening, and the installed compressors. Backed by the program's movie library.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/FolderItem.h"
+#include "platform/framework/Picture.h"
+
+namespace tillowen::movie {
+class Movie;
+class Track;
+} // namespace tillowen::movie
+
+namespace platform {
+
+class EditableMovie;
+class QTTrack;
+class QTVideoTrack;
+class QTSoundTrack;
+using EditableMoviePtr = std::shared_ptr<EditableMovie>;
+using QTVideoTrackPtr = std::shared_ptr<QTVideoTrack>;
+using QTSoundTrackPtr = std::shared_ptr<QTSoundTrack>;
+
+class QTTrack {
+public:
+    explicit QTTrack(std::shared_ptr<tillowen::movie::Track> track);
+    virtual ~QTTrack();
+    double Duration() const; // seconds
+    std::int32_t Handle() const;
+    tillowen::movie::Track& track() const { return *track_; }
+    std::shared_ptr<tillowen::movie::Track> trackPtr() const { return track_; }
+
+protected:
+    std::shared_ptr<tillowen::movie::Track> track_;
+};
+
+class QTVideoTrack : public QTTrack {
+public:
+    using QTTrack::QTTrack;
+    std::string CompressionType() const;
+    void SetCompressionType(const std::string& code); // a four-character compressor code
+    double CompressionQuality() const;
+    void SetCompressionQuality(double quality); // 0 to 100
+    int Depth = 0;
+    double FrameRate() const;
+    // Appends the picture as the next frame; it lasts 1/FrameRate until retimed. A picture of
+    // another size is scaled to the track's size.
+    void AppendPicture(const Picture& picture);
+};
+
+class QTSoundTrack : public QTTrack {
+public:
+    using QTTrack::QTTrack;
+    // Copies the stretch [position, position + duration) seconds of the source track to the end.
+    void AppendSoundTrackSegment(const QTSoundTrack& source, double position, double duration);
+};
+
+class EditableMovie {
+public:
+    explicit EditableMovie(std::shared_ptr<tillowen::movie::Movie> movie);
+    ~EditableMovie();
+
+    // A movie file opened for editing; nil when it is no movie the library can read.
+    static EditableMoviePtr OpenEditableMovie(const FolderItem& file);
+    // A new, empty movie recording into the file; nil when it cannot be made.
+    static EditableMoviePtr CreateMovie(const FolderItem& file);
+
+    QTVideoTrackPtr NewVideoTrack(int width, int height, double fps);
+    QTSoundTrackPtr NewSoundTrack();
+    // Tracks by kind, counted from 1; nil when there is none.
+    QTVideoTrackPtr VideoTrack(int index) const;
+    QTSoundTrackPtr SoundTrack(int index) const;
+    int TrackCount() const;
+
+    int TimeScale() const;
+    double Duration() const; // seconds
+    int BaseMovieWidth() const;
+    int BaseMovieHeight() const;
+    std::int32_t Handle() const;
+
+    bool SaveOnClose = true;
+    // Writes the movie to its file; false on failure (the old file stays intact).
+    bool CommitChanges();
+    // A self-contained copy of the movie in the destination; false on failure.
+    bool Flatten(const FolderItem& destination, bool fastStart = true);
+    // Appends the stretch [start, start + duration) seconds of the source at the end.
+    void AppendMovieSegment(const EditableMovie& source, double start, double duration);
+
+    tillowen::movie::Movie& movie() const { return *movie_; }
+    std::shared_ptr<tillowen::movie::Movie> moviePtr() const { return movie_; }
+
+private:
+    std::shared_ptr<tillowen::movie::Movie> movie_;
+};
+
+// The installed image compressors, as a component enumeration: NextComponentOfType("imco") moves to
+// the next one and returns false when none is left; SubType and Name describe it.
+class QTComponentInformationMBS {
+public:
+    QTComponentInformationMBS();
+    bool NextComponentOfType(const std::string& type);
+    std::string SubType() const;
+    std::string Name() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> list_;
+    int index_ = -1;
+};
+
+} // namespace platform
