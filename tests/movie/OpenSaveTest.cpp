@@ -167,6 +167,29 @@ TEST_F(MovieOpened, FailedWriteReportsAndLeavesTheTargetAlone) {
     EXPECT_EQ(probe(source).size(), 2u);
 }
 
+// Change Segment Speed: a stretch played at 200 % keeps its pictures for half as long each, and
+// its sound is resampled to the shorter time.
+TEST_F(MovieOpened, FasterSegmentGivesShorterPicturesAndSound) {
+    auto movie = Movie::open(source);
+    movie->saveUndoState();
+    ASSERT_TRUE(movie->scaleSegment(at(*movie, 0.5), at(*movie, 1.0), at(*movie, 0.5)));
+    const auto out = dir / "fast.mov";
+    movie->flatten(out);
+    const auto durations =
+        test::lines(run("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time "
+                        "-of csv=p=0 '" +
+                        out.string() + "'"));
+    ASSERT_EQ(durations.size(), 20u);
+    for (std::size_t i = 0; i < durations.size(); ++i) {
+        const double expected = i >= 5 && i < 15 ? 0.05 : 0.1;
+        EXPECT_NEAR(std::stod(durations[i]), expected, 1e-6) << "picture " << i;
+    }
+    const auto streams = probe(out);
+    EXPECT_NEAR(streams.at(1).duration, 1.5, 0.01);
+    movie->undo();
+    EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.03);
+}
+
 // Long-GOP video cut between key frames is encoded again so the cut stays exact.
 TEST_F(MovieOpened, CutInsideAGroupOfPicturesStaysExact) {
     const auto h264 = dir / "gop.mp4";
