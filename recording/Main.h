@@ -89,6 +89,7 @@ public:
     void StartAudio();
     void StopAudio();
     void MergeAudio(); // the sound merge of the stop, after the frames are retimed
+    void SetUpSoundGrabber(); // the opening's sound grabber
 
     // Control handlers.
     void PushButton2_Action(); // "Set Region..." (MainRegion.cpp)
