@@ -42,7 +42,7 @@ void RecordingEncoder::push(const FrameView& picture) {
         if (!shared_.error.empty()) {
             throw MovieError(shared_.error);
         }
-        if (finished_) {
+        if (shared_.finishing) {
             throw MovieError("The recording has already been finished");
         }
         if (!shared_.spare.empty()) {
@@ -122,13 +122,12 @@ void RecordingEncoder::run(std::stop_token stop) {
 void RecordingEncoder::finish() {
     {
         std::lock_guard lock(shared_.mutex);
-        if (finished_) {
+        if (shared_.finishing) {
             if (!shared_.error.empty()) {
                 throw MovieError(shared_.error);
             }
             return;
         }
-        finished_ = true;
         shared_.finishing = true;
     }
     shared_.changed.notify_all();

@@ -54,7 +54,7 @@ private:
         std::deque<Picture> queue;
         std::vector<Picture> spare;
         std::size_t inFlight = 0; // pictures taken from spare and not yet back
-        bool finishing = false;
+        bool finishing = false;   // no more pictures: encode what is queued and stop
         std::string error;
     };
 
@@ -66,7 +66,6 @@ private:
     std::int64_t frameDuration_;
     std::int64_t written_ = 0;
     Shared shared_;
-    bool finished_ = false;
     std::jthread thread_; // last: starts after everything it uses
 };
 
