@@ -67,6 +67,7 @@ public:
     // Window events and menu handlers.
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
+    void Event_Close() override;
     void AddMenuHandlers() override;
     bool _WindowMinimize_Action();
 
@@ -111,6 +112,13 @@ protected:
     void Layout() override;
     void CreateControls() override;
 
+    // Full-screen capture is on (set by the function-key actions).
+    bool captureFullScreen = false;
+
 private:
+    void MakeFrame();  // one frame of the capture loop
+    void Retime();     // each frame ends at its capture time
+    void FinishStop(); // commit, pointer picture, controls back to "Record"
+
     int ly2 = 0, lx2 = 0;
 };
