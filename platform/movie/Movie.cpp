@@ -90,7 +90,7 @@ std::int64_t timeScaleFor(double fps, std::int64_t& frameDuration) {
 
 } // namespace
 
-Movie::Movie(std::int64_t timeScale) : timeScale_(timeScale) {
+Movie::Movie(Token, std::int64_t timeScale) : timeScale_(timeScale) {
     initLibrary();
 }
 
@@ -106,7 +106,7 @@ Movie::~Movie() {
 }
 
 std::shared_ptr<Movie> Movie::create(const std::filesystem::path& path) {
-    auto movie = std::make_shared<Movie>(600);
+    auto movie = std::make_shared<Movie>(Token{}, 600);
     movie->handle_ = MovieRegistry::add(movie);
     movie->path_ = path;
     movie->recordingFile_ = std::make_shared<DataFile>(path, DataFile::Mode::Create);
@@ -115,14 +115,13 @@ std::shared_ptr<Movie> Movie::create(const std::filesystem::path& path) {
 }
 
 std::shared_ptr<Movie> Movie::createInMemory(std::int64_t timeScale) {
-    auto movie = std::make_shared<Movie>(timeScale > 0 ? timeScale : 600);
+    auto movie = std::make_shared<Movie>(Token{}, timeScale > 0 ? timeScale : 600);
     movie->handle_ = MovieRegistry::add(movie);
     return movie;
 }
 
 std::shared_ptr<Movie> Movie::open(const std::filesystem::path& path) {
     auto movie = MovieOpener::open(path);
-    movie->handle_ = MovieRegistry::add(movie);
     movie->path_ = path;
     return movie;
 }

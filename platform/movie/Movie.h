@@ -35,7 +35,14 @@ public:
     // The same, returning null and the message instead of throwing.
     static std::shared_ptr<Movie> open(const std::filesystem::path& path, std::string& error) noexcept;
 
-    explicit Movie(std::int64_t timeScale); // use the factories above
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    // Only for the factories above (make_shared needs it public; the token keeps others out).
+    Movie(Token, std::int64_t timeScale);
     ~Movie();
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;

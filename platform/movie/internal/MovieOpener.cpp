@@ -65,7 +65,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     if (streams.empty()) {
         if (inPlace && raw->nb_streams == 0) {
             // A recording stopped before its first picture: a movie with nothing in it.
-            return std::make_shared<Movie>(600);
+            return Movie::createInMemory(600);
         }
         throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
     }
@@ -161,7 +161,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             break;
         }
     }
-    auto movie = std::make_shared<Movie>(timeScale);
+    auto movie = Movie::createInMemory(timeScale);
     // Earliest start over all tracks: time zero of the movie.
     std::int64_t earliestUs = INT64_MAX;
     for (auto& [index, s] : streams) {
