@@ -1,0 +1,217 @@
+#include "platform/framework/QTGrabberMBS.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <utility>
+
+#include "movie/Movie.h"
+#include "movie/Track.h"
+#include "platform/framework/RuntimeException.h"
+#include "platform/framework/SoundSettingsDialog_p.h"
+#include "platform/pulse/PcmFileWriter.h"
+#include "platform/pulse/SoundError.h"
+#include "platform/pulse/SoundRecorder.h"
+#include "platform/pulse/SoundServer.h"
+#include "platform/pulse/SoundSettings.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUserCanceled = -128;
+constexpr int kNoInput = -1;
+
+fs::path RawSoundPath(const fs::path& movie) {
+    fs::path p = movie;
+    p += ".pcm";
+    return p;
+}
+
+// The scratch movie: a QuickTime file with one PCM sound track holding the raw sound. Written
+// under a temporary name in the same folder and renamed when complete.
+void WriteSoundMovie(const fs::path& raw, const fs::path& target, std::uint32_t rate,
+                     std::uint32_t channels) {
+    fs::path temporary = target;
+    temporary += ".part";
+    try {
+        auto movie = tillowen::movie::Movie::create(temporary);
+        auto track = movie->newSoundTrack(static_cast<int>(rate), static_cast<int>(channels));
+        std::ifstream in(raw, std::ios::binary);
+        if (!in) {
+            throw pulse::SoundError("Cannot read the recorded sound in " + raw.string());
+        }
+        const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels);
+        std::vector<char> bytes(frameBytes * 48000 / 10);
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        while (in) {
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            const std::size_t frames = got / frameBytes;
+            for (std::size_t i = 0; i < frames * channels; ++i) {
+                // The raw file is little-endian whatever the machine.
+                const auto lo = static_cast<std::uint8_t>(bytes[2 * i]);
+                const auto hi = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+                samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+            }
+            track->appendSamples(samples.data(), frames);
+        }
+        movie->commitChanges();
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        throw;
+    }
+    fs::rename(temporary, target);
+}
+
+} // namespace
+
+struct QTGrabberMBS::Impl {
+    pulse::SoundSettings settings;
+    // The text last given to SetAudioSettings, handed back as it was while the settings match it.
+    std::string settingsText;
+    int lastError = 0;
+    fs::path output;
+    std::unique_ptr<pulse::PcmFileWriter> raw;
+    // Declared after `raw`, so it is destroyed first: its sink writes into `raw`.
+    std::unique_ptr<pulse::SoundRecorder> recorder;
+    bool started = false;
+    fs::path placeholder; // the empty file CreateEmptyMovie made, until the movie replaces it
+};
+
+std::shared_ptr<QTGrabberMBS> QTGrabberMBS::Make() {
+    if (!pulse::SoundServer::Reachable()) {
+        return nullptr;
+    }
+    return std::make_shared<QTGrabberMBS>();
+}
+
+QTGrabberMBS::QTGrabberMBS() : impl_(std::make_unique<Impl>()) {}
+
+QTGrabberMBS::~QTGrabberMBS() = default;
+
+// The stream is opened by Prepare, with the settings of that moment: nothing to set up before.
+void QTGrabberMBS::InitGrabber() {}
+void QTGrabberMBS::InitSound() {}
+
+std::string QTGrabberMBS::AudioDevice() const {
+    return impl_->settings.source;
+}
+
+void QTGrabberMBS::SetAudioDevice(const std::string& name) {
+    impl_->settings.source = name;
+}
+
+std::vector<std::string> QTGrabberMBS::AudioDeviceList() const {
+    std::vector<std::string> names;
+    for (const auto& s : pulse::SoundServer::Sources()) {
+        names.push_back(s.name);
+    }
+    return names;
+}
+
+std::string QTGrabberMBS::AudioSettings() const {
+    if (!impl_->settingsText.empty() &&
+        pulse::SoundSettings::FromText(impl_->settingsText) == impl_->settings) {
+        return impl_->settingsText;
+    }
+    return impl_->settings.ToText();
+}
+
+void QTGrabberMBS::SetAudioSettings(const std::string& text) {
+    impl_->settingsText = text;
+    impl_->settings = pulse::SoundSettings::FromText(text);
+}
+
+void QTGrabberMBS::AskAudioSettings() {
+    const auto sources = pulse::SoundServer::Sources();
+    if (sources.empty()) {
+        impl_->lastError = kNoInput;
+        return;
+    }
+    impl_->lastError = AskSoundSettings(impl_->settings, sources) ? 0 : kUserCanceled;
+}
+
+int QTGrabberMBS::LastError() const {
+    return impl_->lastError;
+}
+
+void QTGrabberMBS::Stop() {
+    if (impl_->recorder) {
+        const auto result = impl_->recorder->Stop();
+        impl_->recorder.reset();
+        if (!result.error.empty()) {
+            std::fprintf(stderr, "tillowen: the sound recording ended early: %s\n", result.error.c_str());
+        }
+    }
+    auto raw = std::move(impl_->raw);
+    const bool started = std::exchange(impl_->started, false);
+    const fs::path placeholder = std::exchange(impl_->placeholder, {});
+    // Stop runs first in the stop of a recording: a sound failure must never keep the movie from
+    // being committed, so it is reported and the recording goes on without sound.
+    try {
+        if (raw) {
+            raw->Finish();
+        }
+        if (raw && started && raw->Samples() > 0) {
+            WriteSoundMovie(raw->Target(), impl_->output, impl_->settings.rate, impl_->settings.channels);
+        } else if (!placeholder.empty()) {
+            // Nothing was recorded: no scratch movie, so nothing is merged.
+            fs::remove(placeholder);
+        }
+        if (raw) {
+            fs::remove(raw->Target());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tillowen: the recorded sound could not be kept: %s\n", e.what());
+    }
+}
+
+// The movie file is written whole at Stop, from the recorded sound; until then an empty file
+// holds its place, which also shows early that the folder takes files.
+void QTGrabberMBS::CreateEmptyMovie(const FolderItem& file) {
+    std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw RuntimeException("Cannot make the sound scratch file " + file.Path().string());
+    }
+    impl_->placeholder = file.Path();
+}
+
+void QTGrabberMBS::SetDataOutput(const FolderItem& file, int /*flags*/) {
+    impl_->output = file.Path();
+}
+
+void QTGrabberMBS::Prepare() {
+    impl_->recorder.reset();
+    impl_->raw.reset();
+    impl_->started = false;
+    if (impl_->output.empty()) {
+        throw RuntimeException("The sound has no place to go: no data output was set.");
+    }
+    try {
+        impl_->raw = std::make_unique<pulse::PcmFileWriter>(RawSoundPath(impl_->output));
+        pulse::PcmFileWriter* raw = impl_->raw.get();
+        impl_->recorder = std::make_unique<pulse::SoundRecorder>(
+            impl_->settings, [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
+    } catch (const std::exception& e) {
+        if (impl_->raw) {
+            std::error_code ec;
+            fs::remove(impl_->raw->TemporaryPath(), ec);
+            impl_->raw.reset();
+        }
+        throw RuntimeException(e.what());
+    }
+}
+
+void QTGrabberMBS::StartRecord() {
+    if (impl_->recorder) {
+        impl_->recorder->Start();
+        impl_->started = true;
+    }
+}
+
+} // namespace platform
