@@ -1,0 +1,133 @@
+// The main window's sound: the grabber set up at opening, its input and settings, starting and
+// stopping it around a recording, merging its sound into the recorded movie; and the
+// "Options...", "Record Audio" and sound "Settings..." handlers.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/CaptureModule.h"
+#include "app/Quorvane_Module.h"
+#include "movie/Movie.h"
+#include "recording/Main.h"
+#include "recording/MovieSet.h"
+
+using namespace platform;
+
+void Main::SetUpSoundGrabber() {
+    audioGrabber = QTGrabberMBS::Make();
+    if (audioGrabber) {
+        audioGrabber->InitGrabber();
+        audioGrabber->InitSound();
+    }
+    SetCaptureSettings();
+}
+
+void Main::CheckAudio() {
+    if (!audioGrabber || !audioGrabber->AudioDevice().empty()) {
+        return;
+    }
+    const auto devices = audioGrabber->AudioDeviceList();
+    if (!devices.empty()) {
+        audioGrabber->SetAudioDevice(devices.front());
+    }
+}
+
+void Main::SetCaptureSettings() {
+    const std::string s = CaptureModule::GetCapSettings();
+    if (!s.empty() && audioGrabber) {
+        audioGrabber->SetAudioSettings(s);
+    }
+}
+
+void Main::StartAudio() {
+    if (!AudioOn) {
+        return;
+    }
+    auto& grabber = Need(audioGrabber);
+    grabber.Stop();
+    grabber.CreateEmptyMovie(Need(audioTemp));
+    grabber.SetDataOutput(*audioTemp, 1);
+    grabber.Prepare();
+}
+
+void Main::StopAudio() {
+    if (AudioOn) {
+        Need(audioGrabber).Stop();
+    }
+}
+
+void Main::MergeAudio() {
+    if (!AudioOn || !audioTemp || !audioTemp->Exists()) {
+        return;
+    }
+    auto am = EditableMovie::OpenEditableMovie(*audioTemp);
+    if (!am) {
+        return; // left in the scratch folder, which goes at the next start
+    }
+    auto source = am->SoundTrack(1);
+    auto& movie = Need(m);
+    double d = source ? source->Duration() : 0.0;
+    if (auto video = movie.VideoTrack(1)) {
+        d = std::min(d, video->Duration());
+    }
+    // A scratch movie without sound (stopped before the first frame) adds no empty track.
+    if (source && d > 0) {
+        QTSoundTrackPtr s;
+        try {
+            s = movie.NewSoundTrack();
+            if (s) {
+                s->AppendSoundTrackSegment(*source, 0.0, d);
+            }
+        } catch (const std::exception& e) {
+            // The recording is committed without sound rather than not at all.
+            std::fprintf(stderr, "tillowen: the sound could not be merged: %s\n", e.what());
+            if (s) {
+                movie.movie().removeTrack(s->trackPtr());
+            }
+        }
+    }
+    source.reset();
+    am.reset();
+    if (audioTemp->Exists()) {
+        audioTemp->Delete();
+    }
+}
+
+void Main::CheckBox4_Action() {
+    CheckAudio();
+}
+
+void Main::BevelButton1_Action() {
+    Quorvane_Module::Activate();
+    CheckAudio();
+    SetCaptureSettings();
+    if (!audioGrabber) {
+        return;
+    }
+    audioGrabber->AskAudioSettings();
+    if (audioGrabber->LastError() == 0) {
+        CaptureModule::SetCapSettings(audioGrabber->AudioSettings());
+    }
+}
+
+void Main::PushButton7_Action() {
+    Quorvane_Module::Activate();
+    auto w = MovieSet::Instance();
+    w->Slider1->SetValue(Quality);
+    w->EditField1->SetText(Str(FPS));
+    w->CheckBox1->SetValue(isFitDimensions);
+    w->EditField2->SetText(Str(FitWidth));
+    w->EditField3->SetText(Str(FitHeight));
+    w->ShowModal();
+    if (w->btnreturned) {
+        const int row = w->PopupMenu1->ListIndex();
+        if (row >= 0 && row < static_cast<int>(compressionTypes.size())) {
+            Compression = compressionTypes[static_cast<std::size_t>(row)];
+        }
+        Quality = w->Slider1->Value();
+        FPS = Val(w->EditField1->Text());
+        isFitDimensions = w->CheckBox1->Value();
+        FitWidth = ToInteger(Val(w->EditField2->Text()));
+        FitHeight = ToInteger(Val(w->EditField3->Text()));
+    }
+    w->Close();
+}
