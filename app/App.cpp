@@ -22,6 +22,8 @@ app& App() { return static_cast<app&>(Need(TheApplication())); }
 void app::Event_Open() {
     Need(OnlineOtherexcitingproducts()).SetVisible(false);
     Need(sep1()).SetVisible(false);
+    myKeyEvents = std::make_shared<KeyEvents>();
+    myKeyEvents->Listen();
     Quorvane_Module::DeleteFolder(Quorvane_Module::ScratchFolder());
     Quorvane_Module::KeyCommand = true;
     Quorvane_Module::KeyOption = true;

@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "platform/Framework.h"
+#include "recording/KeyEvents.h"
 
 class app : public platform::Application {
 public:
     bool doneopening = false;
     bool hideGlobalFloating = false;
+    // The raw key listener of the region window.
+    std::shared_ptr<KeyEvents> myKeyEvents;
 
     void Event_Open() override;
     void Event_Activate() override;

@@ -4,9 +4,12 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/BinaryStream.h"
+#include "platform/framework/Clipboard.h"
+#include "platform/framework/ContextualMenu.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Conversions.h"
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/ExportPicture.h"
 #include "platform/framework/FileType.h"
 #include "platform/framework/FolderItem.h"
 #include "platform/framework/Graphics.h"

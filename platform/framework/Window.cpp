@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "platform/framework/Control.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Timer.h"
 #include "platform/framework/WindowImpl_p.h"
@@ -44,8 +46,13 @@ Qt::WindowFlags FlagsFor(const WindowDesign& d) {
     case WindowFrame::Plain:
         f |= Qt::FramelessWindowHint;
         break;
+    case WindowFrame::Overlay:
+        // Unmanaged, so it can cover the panels too; Qt gives it the input focus itself when it
+        // is activated.
+        f |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+        break;
     }
-    if (d.Frame != WindowFrame::Plain) {
+    if (d.Frame != WindowFrame::Plain && d.Frame != WindowFrame::Overlay) {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (d.CloseBox) {
             f |= Qt::WindowCloseButtonHint;
@@ -189,10 +196,51 @@ void WindowWidget::hideEvent(QHideEvent* e) {
 }
 
 void WindowWidget::paintEvent(QPaintEvent*) {
-    if (owner_ && owner_->impl().design.HasBackColor) {
+    if (!owner_) {
+        return;
+    }
+    QPainter p(this);
+    if (owner_->impl().design.HasBackColor) {
         Color c = owner_->impl().design.BackColor;
-        QPainter p(this);
         p.fillRect(rect(), QColor((c >> 16) & 255, (c >> 8) & 255, c & 255));
+    }
+    if (const auto& b = owner_->impl().backdrop) {
+        p.drawImage(0, owner_->impl().MenuBarHeight(), CompositedImage(*b));
+    }
+}
+
+QPoint WindowWidget::ContentPoint(const QMouseEvent* e) const {
+    QPoint p = e->position().toPoint();
+    return {p.x(), p.y() - (owner_ ? owner_->impl().MenuBarHeight() : 0)};
+}
+
+// Presses that no control took reach the window through the content area.
+void WindowWidget::mousePressEvent(QMouseEvent* e) {
+    if (!owner_) {
+        return;
+    }
+    Window* w = owner_;
+    QPoint p = ContentPoint(e);
+    bool take = false;
+    Dispatch([&] { take = w->Event_MouseDown(p.x(), p.y()); });
+    dragging_ = take;
+    e->accept();
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (owner_ && dragging_ && (e->buttons() & Qt::LeftButton)) {
+        Window* w = owner_;
+        QPoint p = ContentPoint(e);
+        Dispatch([&] { w->Event_MouseDrag(p.x(), p.y()); });
+    }
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (owner_ && dragging_) {
+        dragging_ = false;
+        Window* w = owner_;
+        QPoint p = ContentPoint(e);
+        Dispatch([&] { w->Event_MouseUp(p.x(), p.y()); });
     }
 }
 
@@ -518,6 +566,15 @@ void Window::Refresh(bool) {
 void Window::UpdateNow() {
     if (impl_->top) {
         impl_->top->repaint();
+    }
+}
+
+PicturePtr Window::Backdrop() const { return impl_->backdrop; }
+
+void Window::SetBackdrop(PicturePtr picture) {
+    impl_->backdrop = std::move(picture);
+    if (impl_->top) {
+        impl_->top->update();
     }
 }
 

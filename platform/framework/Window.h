@@ -11,6 +11,7 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/framework/MenuItem.h"
+#include "platform/framework/Picture.h"
 
 namespace platform {
 
@@ -23,6 +24,8 @@ enum class WindowFrame {
     Floating,       // stays above the program's other windows
     GlobalFloating, // stays above the windows of every program
     Plain,          // no frame, no title bar
+    Overlay,        // no frame, above every window, passes the window manager by; takes the
+                    // keyboard when shown (a layer over the whole desktop)
 };
 
 enum class WindowPlacement { Default, ParentCentered, MainScreenCentered };
@@ -80,6 +83,10 @@ public:
     void Refresh(bool eraseBackground = true);
     void UpdateNow();
 
+    // A picture drawn at the top-left of the content area, over the back colour.
+    PicturePtr Backdrop() const;
+    void SetBackdrop(PicturePtr picture);
+
     // Window extensions.
     bool CollapsedMBS() const;
     void SetCollapsedMBS(bool minimized);
@@ -99,6 +106,11 @@ public:
     virtual bool Event_KeyDown(const std::string& /*key*/) { return false; }
     virtual void Event_Resized() {}
     virtual void Event_Paint(Graphics&) {}
+    // A press in the window outside every control that takes it, in content coordinates; true
+    // takes the press, so that the drag and up events follow.
+    virtual bool Event_MouseDown(int /*x*/, int /*y*/) { return false; }
+    virtual void Event_MouseDrag(int /*x*/, int /*y*/) {}
+    virtual void Event_MouseUp(int /*x*/, int /*y*/) {}
 
     // Called once after the controls exist; installs the window's menu handlers.
     virtual void AddMenuHandlers() {}

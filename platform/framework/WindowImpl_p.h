@@ -26,9 +26,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    QPoint ContentPoint(const QMouseEvent* e) const;
+
     Window* owner_;
+    bool dragging_ = false; // the window took the press: drag and up events follow
 };
 
 struct Window::Impl {
@@ -49,6 +55,7 @@ struct Window::Impl {
     bool hideRequested = false;
     int contentWidth = 0;
     int contentHeight = 0;
+    PicturePtr backdrop;
 
     int MenuBarHeight() const;
     void LayoutChildren();

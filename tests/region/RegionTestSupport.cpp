@@ -1,0 +1,93 @@
+#include "RegionTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <cstdlib>
+
+#include "platform/PluginKit.h"
+#include "recording/screenWin.h"
+
+namespace regiontest {
+
+bool Xdo(const std::string& args) {
+    return std::system(("xdotool " + args).c_str()) == 0;
+}
+
+bool WaitFor(const std::function<bool()>& ready, int milliseconds) {
+    QElapsedTimer t;
+    t.start();
+    while (!ready()) {
+        if (t.elapsed() > milliseconds) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Pump(int milliseconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+platform::Color PatternColor(int x, int y) {
+    return platform::RGB(x & 255, y & 255, 100);
+}
+
+std::unique_ptr<QWidget> ShowPattern(int x, int y, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            image.setPixel(px, py, 0xFF000000u | PatternColor(x + px, y + py));
+        }
+    }
+    auto label = std::make_unique<QLabel>();
+    label->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setGeometry(x, y, width, height);
+    label->show();
+    int cx = x + width / 2, cy = y + height / 3;
+    WaitFor([&] {
+        auto shot = platform::ScreenshotRectMBS(cx, cy, 1, 1);
+        return shot && shot->Pixel(0, 0) == PatternColor(cx, cy);
+    });
+    return label;
+}
+
+bool RegionHasFocus(screenWin& region) {
+    QWidget* active = QApplication::activeWindow();
+    return active && region.Visible() && static_cast<std::uint64_t>(active->winId()) == region.Handle();
+}
+
+bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH) {
+    region.oX = oX;
+    region.oY = oY;
+    region.oW = oW;
+    region.oH = oH;
+    region.load();
+    region.Show();
+    return WaitFor([&] { return RegionHasFocus(region); });
+}
+
+bool Near(platform::Color a, platform::Color b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        int ca = static_cast<int>((a >> shift) & 255), cb = static_cast<int>((b >> shift) & 255);
+        if (std::abs(ca - cb) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+platform::Color Dimmed(platform::Color c) {
+    auto d = [](platform::Color v) { return static_cast<int>(v * 160 / 255); };
+    return platform::RGB(d((c >> 16) & 255), d((c >> 8) & 255), d(c & 255));
+}
+
+} // namespace regiontest

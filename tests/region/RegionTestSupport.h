@@ -1,0 +1,40 @@
+#pragma once
+// Helpers for driving the region window under the test session's X display.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Framework.h"
+
+class QWidget;
+class screenWin;
+
+namespace regiontest {
+
+// Runs xdotool with the arguments; true when it succeeded.
+bool Xdo(const std::string& args);
+
+// Handles events until ready() or the time is up; returns ready().
+bool WaitFor(const std::function<bool()>& ready, int milliseconds = 3000);
+// Handles events for a while.
+void Pump(int milliseconds);
+
+// The colour the test pattern shows at a global point.
+platform::Color PatternColor(int x, int y);
+// A window outside the window manager's reach at (x, y), painted with PatternColor, shown and
+// on screen when this returns.
+std::unique_ptr<QWidget> ShowPattern(int x, int y, int width, int height);
+
+// Whether the region window has the keyboard focus.
+bool RegionHasFocus(screenWin& region);
+// Hands the region window the rectangle, loads and shows it (modelessly) and waits for the
+// keyboard focus.
+bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH);
+
+// The channels of a colour, and whether two colours differ by at most `tolerance` in each.
+bool Near(platform::Color a, platform::Color b, int tolerance);
+// The colour as the region window's shade darkens it.
+platform::Color Dimmed(platform::Color c);
+
+} // namespace regiontest
