@@ -1,8 +1,11 @@
 #include "platform/framework/ExportPicture.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -96,11 +99,28 @@ PictureWriteResult WritePicture(const Picture& picture, const fs::path& file, Pi
 }
 
 bool ExportPicture(const Picture& picture, const std::string& defaultName) {
+    // An overlay window covers everything the window manager stacks: over one, the dialog passes
+    // the window manager by too, and takes the keyboard itself once shown.
     Window* front = FrontWindow();
-    QFileDialog dialog(front ? static_cast<QWidget*>(front->impl().top) : nullptr);
-    // Our own dialog, so that it can stay above a window that covers the desktop.
+    bool overOverlay = front && front->Visible() && front->impl().design.Frame == WindowFrame::Overlay;
+    // No parent: the keys typed into the dialog, menu shortcuts too, must reach the dialog and
+    // not the window it was opened from.
+    QFileDialog dialog;
+    // Our own dialog, so that its place in the stack is ours to choose.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (overOverlay) {
+        dialog.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            QSize size = dialog.sizeHint().expandedTo(QSize(640, 420));
+            dialog.setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        }
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+    }
     dialog.setWindowTitle("Save As Picture");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 
@@ -111,6 +112,37 @@ TEST_F(RegionWindow, LoadCoversTheDesktopWithTheDimmedScreenshotAndPlacesTheRect
         EXPECT_TRUE(Near(shot->Pixel(p.x, p.y), p.expected, 2))
             << "at (" << p.x << ", " << p.y << "): " << std::hex << shot->Pixel(p.x, p.y) << " instead of "
             << p.expected;
+    }
+}
+
+// The main window's pointer picture goes into both pictures, through its mask and undimmed, only
+// when the opener asks for it.
+TEST_F(RegionWindow, PointerPictureIsDrawnUndimmedOnlyWhenAsked) {
+    auto pattern = ShowPattern(100, 100, 600, 400);
+    auto pointer = std::make_shared<platform::Picture>(10, 10);
+    pointer->Graphics().ForeColor = RGB(0, 255, 0);
+    pointer->Graphics().FillRect(0, 0, 10, 10);
+    auto& mask = pointer->Mask(true)->Graphics(); // black: opaque
+    mask.ForeColor = RGB(255, 255, 255);
+    mask.FillRect(5, 0, 5, 10); // the right half is transparent
+    Main::Instance()->MousePic = pointer;
+    Quorvane_Module::CursorOffsetX = -2;
+    Quorvane_Module::CursorOffsetY = 3;
+    ASSERT_TRUE(Xdo("mousemove 400 300"));
+    Pump(100);
+    // The picture's top-left corner: the pointer less 1, plus the offset.
+    const int opaqueX = 397 + 1, clearX = 397 + 7, y = 302 + 4;
+    for (bool vis : {true, false}) {
+        SCOPED_TRACE(vis ? "cursorVis" : "no cursorVis");
+        region->cursorVis = vis;
+        region->load();
+        ASSERT_TRUE(region->screenpict && region->Backdrop());
+        Color under = PatternColor(opaqueX, y);
+        EXPECT_EQ(region->screenpict->Pixel(opaqueX, y), vis ? RGB(0, 255, 0) : under);
+        EXPECT_EQ(region->screenpict->Pixel(clearX, y), PatternColor(clearX, y));
+        EXPECT_TRUE(Near(region->Backdrop()->Pixel(opaqueX, y), vis ? RGB(0, 255, 0) : Dimmed(under), 2));
+        EXPECT_TRUE(Near(region->Backdrop()->Pixel(clearX, y), Dimmed(PatternColor(clearX, y)), 2));
+        region->doClose();
     }
 }
 
@@ -313,4 +345,61 @@ TEST_F(RegionWindow, ContextualMenuCopyPutsTheRegionOnTheClipboard) {
         }
     }
     EXPECT_TRUE(region->Visible()) << "Copy leaves the window up";
+}
+
+// "Save As Picture..." from the contextual menu: the dialog comes up above the region window, the
+// name typed there (with Return, which must not accept the region) picks the format.
+TEST_F(RegionWindow, SaveAsPictureWritesTheRegionInTheChosenFormat) {
+    auto pattern = ShowPattern(100, 100, 600, 400);
+    ASSERT_TRUE(OpenRegion(*region, 147, 147, 206, 106)); // capture (150, 150) 200 x 100
+    region->btnreturn = false;
+    auto file = testapp::TempDir() / "shot.jpg";
+    bool chosen = false, typed = false, dialogOnTop = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!chosen) {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions()) {
+                    if (a->text() == "Save As Picture...") {
+                        QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());
+                        chosen = Xdo("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                                     " click 1");
+                    }
+                }
+            }
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || QApplication::activeWindow() != dialog) {
+            return;
+        }
+        driver.stop();
+        Pump(300);
+        // On screen is the dialog, not the region window under it.
+        QImage drawn = dialog->grab().toImage();
+        QRect g = dialog->geometry();
+        auto shot = platform::ScreenshotRectMBS(g.x(), g.y(), g.width(), g.height());
+        dialogOnTop = shot != nullptr;
+        for (auto [x, y] :
+             {std::pair{g.width() / 2, g.height() / 2}, {20, g.height() - 20}, {g.width() - 30, 20}}) {
+            dialogOnTop = dialogOnTop && shot->Pixel(x, y) == (drawn.pixel(x, y) & 0xFFFFFF);
+        }
+        typed = Xdo("key --delay 20 ctrl+a") && Xdo("type --delay 10 '" + file.string() + "'") &&
+                Xdo("key Return");
+    });
+    driver.start();
+    ASSERT_TRUE(Xdo("mousemove 900 700 click 3"));
+    ASSERT_TRUE(WaitFor([&] { return typed && std::filesystem::exists(file); }, 8000));
+    EXPECT_TRUE(dialogOnTop);
+    EXPECT_EQ(testapp::ReadFile(file).substr(0, 3), "\xFF\xD8\xFF");
+    auto back = platform::Picture::Open(*platform::FolderItem::FromPath(file));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Width(), 200);
+    EXPECT_EQ(back->Height(), 100);
+    EXPECT_TRUE(Near(back->Pixel(100, 50), PatternColor(250, 200), 24));
+    Pump(200);
+    EXPECT_TRUE(region->Visible());
+    EXPECT_FALSE(region->btnreturn) << "the Return typed in the dialog accepted the region";
+    EXPECT_TRUE(Quorvane_Module::screenSelectionVisible);
 }
