@@ -1,5 +1,6 @@
 #include "recording/MovieSet.h"
 
+#include "platform/framework/WindowFocus.h"
 #include "recording/Main.h"
 
 using namespace platform;
@@ -149,4 +150,9 @@ void MovieSet::CheckBox1_Action() {
     EditField3->SetEnabled(on);
     StaticText3->SetEnabled(on);
     StaticText4->SetEnabled(on);
+}
+
+bool MovieSet::Event_MouseDown(int, int) {
+    ClearControlFocus(*this);
+    return false;
 }

@@ -28,6 +28,7 @@ public:
     void PopupMenu1_Open();
     void Slider1_ValueChanged();
     void CheckBox1_Action();
+    bool Event_MouseDown(int x, int y) override;
 
 protected:
     void Layout() override;
