@@ -273,6 +273,24 @@ TEST_F(RegionWindow, RawKeysDoNothingWhileNoRegionWindowIsUp) {
     EXPECT_FALSE(region->Visible());
 }
 
+// The menu bar is hidden over the region window, but its shortcuts reach the window's handlers.
+TEST_F(RegionWindow, MenuShortcutsSelectAllRevertAndClose) {
+    ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
+    const int w = region->Width(), h = region->Height();
+    ASSERT_TRUE(Xdo("key ctrl+a"));
+    EXPECT_TRUE(WaitFor([&] {
+        return CanvasRect(*region) == Rect{-3, -3, w + 6, h + 6};
+    })) << CanvasRect(*region);
+    ASSERT_TRUE(Xdo("key ctrl+z"));
+    EXPECT_TRUE(WaitFor([&] {
+        return CanvasRect(*region) == Rect{97, 97, 206, 106};
+    })) << CanvasRect(*region);
+    region->btnreturn = true;
+    ASSERT_TRUE(Xdo("key ctrl+w"));
+    EXPECT_TRUE(WaitFor([&] { return !region->Visible(); }));
+    EXPECT_FALSE(region->btnreturn);
+}
+
 // The contextual menu's Accept and Cancel run 100 ms later; a raw key in between has already
 // answered this opening, so the late one must not act a second time.
 TEST_F(RegionWindow, AcceptAndCancelActOncePerOpening) {
