@@ -287,6 +287,8 @@ void LoadPref() {
             stream->Close();
         }
     }
+    // Always last, with or without a file: a sound input is chosen when none is.
+    Main::Instance()->CheckAudio();
 }
 
 } // namespace Quorvane_Module

@@ -32,6 +32,7 @@ void Main::CreateControls() {
     PushButton1->SetBounds(35, 18, 76, 20);
     PushButton1->SetCaption("Record");
     PushButton1->SetHelpTag("Start/Stop Record");
+    PushButton1->Action = [this] { PushButton1_Action(); };
 
     EditField2 = AddControl<rEditField>("EditField2");
     EditField2->SetBounds(137, 70, 80, 22);
@@ -63,6 +64,7 @@ void Main::CreateControls() {
     RecordTimer = AddTimer("RecordTimer");
     RecordTimer->SetPeriod(1);
     RecordTimer->SetMode(0);
+    RecordTimer->Action = [this] { RecordTimer_Action(); };
 
     CheckBox1 = AddControl<CheckBox>("CheckBox1");
     CheckBox1->SetBounds(19, 150, 152, 20);
@@ -93,6 +95,7 @@ void Main::CreateControls() {
     PushButton2->SetCaption("Set Region...");
     PushButton2->SetHelpTag("Set size/position to record");
     PushButton2->SetEnabled(false);
+    PushButton2->Action = [this] { PushButton2_Action(); };
 
     PushButton3 = AddControl<PushButton>("PushButton3");
     PushButton3->SetTextSize(12);
@@ -109,6 +112,7 @@ void Main::CreateControls() {
     Timer2 = AddTimer("Timer2");
     Timer2->SetPeriod(25);
     Timer2->SetMode(2);
+    Timer2->Action = [this] { Timer2_Action(); };
 
     DisclosureTriangle1 = AddControl<DisclosureTriangle>("DisclosureTriangle1");
     DisclosureTriangle1->SetBounds(8, 353, 12, 12);
@@ -137,6 +141,7 @@ void Main::CreateControls() {
     Timer3 = AddTimer("Timer3");
     Timer3->SetPeriod(500);
     Timer3->SetMode(0);
+    Timer3->Action = [this] { Timer3_Action(); };
 
     CheckBox4 = AddControl<CheckBox>("CheckBox4");
     CheckBox4->SetBounds(19, 201, 116, 20);
@@ -144,6 +149,7 @@ void Main::CreateControls() {
     CheckBox4->SetHelpTag("Check to record with audio");
     CheckBox4->SetValue(true);
     CheckBox4->Open = [this] { CheckBox4_Open(); };
+    CheckBox4->Action = [this] { CheckBox4_Action(); };
 
     BevelButton1 = AddControl<BevelButton>("BevelButton1");
     BevelButton1->SetTextFont("Geneva");
@@ -152,6 +158,7 @@ void Main::CreateControls() {
     BevelButton1->SetCaption("Settings...");
     BevelButton1->SetHelpTag("Show audio record settings");
     BevelButton1->Open = [this] { BevelButton1_Open(); };
+    BevelButton1->Action = [this] { BevelButton1_Action(); };
 
     CheckBox5 = AddControl<CheckBox>("CheckBox5");
     CheckBox5->SetBounds(19, 175, 116, 20);
@@ -180,6 +187,7 @@ void Main::CreateControls() {
     PushButton7->SetBounds(126, 18, 85, 20);
     PushButton7->SetCaption("Options...");
     PushButton7->SetHelpTag("Start/Stop Record");
+    PushButton7->Action = [this] { PushButton7_Action(); };
 }
 
 void Main::AddMenuHandlers() {
@@ -189,6 +197,12 @@ void Main::AddMenuHandlers() {
 bool Main::_WindowMinimize_Action() {
     SetCollapsedMBS(true);
     return false;
+}
+
+void Main::Event_Close() {
+    if (RecordTimer->Mode() != 0) {
+        StopRecord();
+    }
 }
 
 bool Main::Event_CancelClose(bool appQuitting) {
@@ -210,6 +224,11 @@ void Main::Event_Open() {
         MousePic = std::make_shared<Picture>(pic->Width(), pic->Height());
     }
     Compression = "mjpa";
+    QTComponentInformationMBS components;
+    while (components.NextComponentOfType("imco")) {
+        compressionTypes.push_back(components.SubType());
+        compressionNames.push_back(components.Name());
+    }
     if (MousePic) {
         MousePic->Graphics().DrawPicture(Need(Resources::CursorPic()), 0, 0);
         if (auto mask = Resources::CursorMask()) {
@@ -219,6 +238,7 @@ void Main::Event_Open() {
     if (Keyboard::AsyncOptionKey()) {
         CaptureModule::CaptureSettings = "";
     }
+    SetUpSoundGrabber();
 }
 
 void Main::EditField2_Open() { EditField2->SetFocus(); }

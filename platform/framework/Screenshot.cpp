@@ -32,7 +32,9 @@ void ScreenshotRectInto(Picture& into, int x, int y, int width, int height) {
     }
     QImage& dst = into.impl().image;
     if (dst.width() == width && dst.height() == height) {
-        X11()->grabber.ScreenshotRectInto(x, y, width, height, dst.bits(), static_cast<int>(dst.bytesPerLine()));
+        // Pictures are drawn and encoded as opaque whatever their fourth byte holds.
+        X11()->grabber.ScreenshotRectIntoAsStored(x, y, width, height, dst.bits(),
+                                                  static_cast<int>(dst.bytesPerLine()));
         return;
     }
     // Scaled: read the grab in place and draw it once into the picture.

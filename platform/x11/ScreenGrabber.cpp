@@ -68,15 +68,14 @@ std::uint32_t channel(unsigned long pixel, unsigned long mask) {
 void copyRow(const XImage* image, int row, std::uint8_t* dst, bool native, bool opaque) {
     if (native) {
         const char* src = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
-        if (!opaque) {
-            std::memcpy(dst, src, static_cast<std::size_t>(image->width) * 4);
-            return;
-        }
-        for (int x = 0; x < image->width; ++x) {
-            std::uint32_t p;
-            std::memcpy(&p, src + x * 4, 4);
-            p |= kOpaque;
-            std::memcpy(dst + x * 4, &p, 4);
+        std::memcpy(dst, src, static_cast<std::size_t>(image->width) * 4);
+        if (opaque) {
+            // One pass over whole words: the compiler turns it into vector code, which matters
+            // for a full-screen grab at 30 frames a second.
+            auto* __restrict words = reinterpret_cast<std::uint32_t*>(dst);
+            for (int x = 0; x < image->width; ++x) {
+                words[x] |= kOpaque;
+            }
         }
         return;
     }
@@ -228,13 +227,21 @@ ImageView ScreenGrabber::Screenshot() {
 }
 
 void ScreenGrabber::ScreenshotRectInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride) {
+    grabInto(x, y, w, h, dst, dstStride, true);
+}
+
+void ScreenGrabber::ScreenshotRectIntoAsStored(int x, int y, int w, int h, std::uint8_t* dst, int dstStride) {
+    grabInto(x, y, w, h, dst, dstStride, false);
+}
+
+void ScreenGrabber::grabInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride, bool opaque) {
     if (w <= 0 || h <= 0 || !dst) {
         return;
     }
     Rect rect{x, y, w, h};
     Rect inside = intersect(rect, impl_->screenRect());
     const XImage* image = inside.empty() ? nullptr : impl_->grab(inside);
-    compose(image, inside, rect, dst, dstStride, true);
+    compose(image, inside, rect, dst, dstStride, opaque);
 }
 
 } // namespace platform::x11

@@ -45,8 +45,12 @@ public:
     // The same rectangle written into the caller's w x h pixels at `dst`, rows `dstStride` bytes
     // apart (a QImage's bits): one copy, with the fourth byte of every pixel set to 255.
     void ScreenshotRectInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride);
+    // The same, leaving the fourth byte as the server stores it, for callers that ignore it (the
+    // frames of a recording): it saves a pass over every pixel.
+    void ScreenshotRectIntoAsStored(int x, int y, int w, int h, std::uint8_t* dst, int dstStride);
 
 private:
+    void grabInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride, bool opaque);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

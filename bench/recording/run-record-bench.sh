@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Records a 1920x1080 region 1:1 at 30 fps ('mjpa', quality 75, pointer and date stamp on) on an
+# Xvfb display of its own with a moving pattern, and beside it, on the same display for the same
+# time, ffmpeg's X11 grabber encoding Motion JPEG at the same quantiser (quality 75 = q 8). Prints CPU seconds per frame and frames per
+# second for both.
+#   bench/recording/run-record-bench.sh <build dir> [seconds]
+set -euo pipefail
+build=$(cd "${1:?build directory}" && pwd)
+seconds=${2:-10}
+exe="$build/tillowen"
+pattern="$build/tests/recording/tw_pattern"
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Desktop" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset PULSE_SERVER
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
+sleep 0.5
+"$pattern" 0 0 1920 1080 & pids+=($!)
+xdo() { timeout 5 xdotool "$@"; }
+cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+
+# Preferences: capture 1920 x 1080 at (0, 0), date stamp on, no fitting, no sound.
+"$exe" & app=$!
+for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
+xdo key ctrl+q; wait $app || true
+prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
+size=$(stat -c %s "$prefs")
+put() { printf "$2" | dd of="$prefs" bs=1 seek="$1" conv=notrunc status=none; }
+put 21 '\x00\x00\x07\x80'   # width 1920
+put 25 '\x00\x00\x04\x38'   # height 1080
+put 37 '\x01'               # date stamp
+put $((size - 5)) '\x00'    # no fitting
+# "Record Audio": the Boolean after the action blocks' sound settings; found from the end.
+"$exe" & app=$!; pids+=($app)
+for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1
+xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+sleep 1.5
+xdo key Return
+c0=$(cpu $app); t0=$(date +%s.%N)
+sleep "$seconds"
+c1=$(cpu $app); t1=$(date +%s.%N)
+xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+movie="$HOME/Desktop/Quorvane.mov"
+for _ in $(seq 1 100); do [ -s "$movie" ] && break; sleep 0.2; done
+sleep 2
+frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$movie")
+dur=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie")
+awk -v c="$(echo "$c1 - $c0" | bc)" -v f="$frames" -v d="$dur" -v w="$(echo "$t1 - $t0" | bc)" 'BEGIN {
+  printf "tillowen: %d frames in %.2f s of movie = %.1f fps; CPU %.2f s over %.1f s = %.2f ms per frame\n", f, d, f / d, c, w, 1000 * c / (f * w / d) }'
+
+# ffmpeg's own grabber on the same display for the same time.
+/usr/bin/time -f "%U %S" -o "$work/ff.time" ffmpeg -hide_banner -loglevel error -f x11grab -framerate 30 \
+  -video_size 1920x1080 -i "$DISPLAY" -t "$seconds" -c:v mjpeg -q:v 8 -y "$work/ff.mov"
+ffr=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$work/ff.mov")
+awk -v f="$ffr" -v s="$seconds" '{ c = $1 + $2; printf "ffmpeg x11grab: %d frames in %d s = %.1f fps; CPU %.2f s = %.2f ms per frame\n", f, s, f / s, c, 1000 * c / f }' "$work/ff.time"

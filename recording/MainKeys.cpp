@@ -1,0 +1,195 @@
+// Keys that work while another program is in front, polled from the keyboard's state: the
+// start/stop combination and, while recording, F1 to F12 with their action records.
+
+#include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
+#include "recording/ActionClass.h"
+#include "recording/CameraFrame.h"
+#include "recording/Main.h"
+
+using namespace platform;
+
+namespace {
+constexpr int kFunctionKeyCodes[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
+}
+
+bool Main::KeyCapture() {
+    std::string held = " ";
+    if (Keyboard::AsyncCommandKey()) {
+        held += "C";
+    }
+    if (Keyboard::AsyncOptionKey()) {
+        held += "O";
+    }
+    if (Keyboard::AsyncControlKey()) {
+        held += "T";
+    }
+    if (Keyboard::AsyncShiftKey()) {
+        held += "S";
+    }
+    std::string wanted = " ";
+    if (Quorvane_Module::KeyCommand) {
+        wanted += "C";
+    }
+    if (Quorvane_Module::KeyOption) {
+        wanted += "O";
+    }
+    if (Quorvane_Module::KeyControl) {
+        wanted += "T";
+    }
+    if (Quorvane_Module::KeyShift) {
+        wanted += "S";
+    }
+    return held == wanted && wanted != " ";
+}
+
+void Main::DoFunctionKey() {
+    int before = fkeyPressed;
+    int down = 0;
+    for (int n = 1; n <= 12; ++n) {
+        if (Keyboard::AsyncKeyDown(kFunctionKeyCodes[n - 1])) {
+            down = n;
+            break;
+        }
+    }
+    if (down == 0) {
+        lastKeyDown = false;
+        return;
+    }
+    if (!lastKeyDown) {
+        DoFuncKey(down);
+        lastKeyDown = true;
+        if (fkeyPressed == before) {
+            DoFuncKey(0);
+        }
+    }
+}
+
+void Main::DoFuncKey(int k) {
+    const int oldW = MW, oldH = MH;
+    int newW = MW, newH = MH;
+    ActionClass& value = Need(Quorvane_Module::KeyActions[static_cast<std::size_t>(k)]);
+    ActionClass& sel = (k == 0 && fkeyPressed != 0)
+                           ? Need(Quorvane_Module::KeyActions[static_cast<std::size_t>(fkeyPressed)])
+                           : value;
+    fkeyPressed = k;
+    const bool frame = Quorvane_Module::useCameraFrame;
+    auto SW = [] { return Quorvane_Module::ScreenWidth(); };
+    auto SH = [] { return Quorvane_Module::ScreenHeight(); };
+
+    // Width and height keep the rectangle's centre with a moving camera.
+    if (sel.isActive[1]) {
+        newW = ToInteger(value.value[1]);
+        if (cameraType != 0) {
+            double d = static_cast<double>(MW) / 2 - static_cast<double>(newW) / 2;
+            auto shift = [&](int v, int low, int high) {
+                v = ToInteger(static_cast<double>(v) + d);
+                if (v < low) {
+                    v = low;
+                } else if (v + newW > high) {
+                    v = high - newW;
+                }
+                return v;
+            };
+            x = shift(x, 0, SW());
+            lx2 = shift(lx2, 0, SW());
+            if (frame) {
+                auto cf = CameraFrame::Instance();
+                cf->SetLeft(shift(cf->Left(), -3, SW() - 3));
+            }
+        }
+    }
+    if (sel.isActive[2]) {
+        newH = ToInteger(value.value[2]);
+        if (cameraType != 0) {
+            double d = static_cast<double>(MH) / 2 - static_cast<double>(newH) / 2;
+            auto shift = [&](int v, int low, int high) {
+                v = ToInteger(static_cast<double>(v) + d);
+                if (v < low) {
+                    v = low;
+                } else if (v + newH > high) {
+                    v = high - newH;
+                }
+                return v;
+            };
+            y = shift(y, 0, SH());
+            ly2 = shift(ly2, 0, SH());
+            if (frame) {
+                auto cf = CameraFrame::Instance();
+                cf->SetTop(shift(cf->Top(), -3, SH() - 3));
+            }
+        }
+    }
+    if (sel.isActive[3]) {
+        ShowDate = value.tbool[1];
+    }
+    if (sel.isActive[4]) {
+        bool wasFullScreen = captureFullScreen;
+        captureFullScreen = value.tbool[2];
+        if (captureFullScreen) {
+            newW = SW();
+            newH = SH();
+            x = 0;
+            y = 0;
+        } else if (wasFullScreen) {
+            // Leaving full screen: the size the recording started with, unless this record
+            // gives its own.
+            const ActionClass& snap = Need(Quorvane_Module::KeyActions[0]);
+            if (!sel.isActive[1]) {
+                newW = ToInteger(snap.value[1]);
+            }
+            if (!sel.isActive[2]) {
+                newH = ToInteger(snap.value[2]);
+            }
+        }
+    }
+    if (sel.isActive[5]) {
+        cameraType = ToInteger(value.value[3]);
+    }
+    bool sizeChanged = newW != oldW || newH != oldH;
+    if (sizeChanged) {
+        MW = newW;
+        MH = newH;
+        if (frame) {
+            CameraFrame::Instance()->SetSize(MW, MH);
+        }
+    }
+    if (value.tbool[3] || sizeChanged) {
+        bool moving = !captureFullScreen && cameraType != 0;
+        if (moving && (sel.isActive[1] || sel.isActive[4])) {
+            x = ToInteger(static_cast<double>(System::MouseX()) - static_cast<double>(MW) / 2);
+            if (x < 0) {
+                x = 0;
+            }
+            if (x + MW > SW()) {
+                x = SW() - MW;
+            }
+        }
+        if (moving && (sel.isActive[2] || sel.isActive[4])) {
+            y = ToInteger(static_cast<double>(System::MouseY()) - static_cast<double>(MH) / 2);
+            if (y < 0) {
+                y = 0;
+            }
+            if (y + MH > SH()) {
+                y = SH() - MH;
+            }
+        }
+    }
+    if (k != 0 && sel.isActive[6]) {
+        x = value.posX;
+        y = value.posY;
+        posX = x;
+        posY = y;
+    }
+    if (sel.isActive[7]) {
+        CursorVis = value.tbool[4];
+    }
+    if (sel.isActive[8]) {
+        auto f = Need(Quorvane_Module::CursorFolder()).Child(value.stringValue[2]);
+        if (f && f->Exists()) {
+            if (auto p = Quorvane_Module::LoadCursor(f)) {
+                MousePic = p;
+            }
+        }
+    }
+}
