@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "movie/Compressors.h"
 #include "movie/Movie.h"
@@ -106,6 +107,58 @@ bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart) {
 
 void EditableMovie::AppendMovieSegment(const EditableMovie& source, double start, double duration) {
     movie_->appendSegment(source.movie(), start, duration);
+}
+
+namespace {
+tillowen::movie::TimeValue Clamped(tillowen::movie::TimeValue t, tillowen::movie::TimeValue limit) {
+    return std::clamp<tillowen::movie::TimeValue>(t, 0, std::max<tillowen::movie::TimeValue>(limit, 0));
+}
+} // namespace
+
+double EditableMovie::SelStart() const { return movie_->timeToSeconds(movie_->selection().start); }
+
+void EditableMovie::SetSelStart(double seconds) {
+    auto sel = movie_->selection();
+    sel.start = Clamped(movie_->secondsToTime(seconds), movie_->duration());
+    sel.length = std::min(sel.length, movie_->duration() - sel.start);
+    movie_->setSelection(sel);
+}
+
+double EditableMovie::SelLength() const { return movie_->timeToSeconds(movie_->selection().length); }
+
+void EditableMovie::SetSelLength(double seconds) {
+    auto sel = movie_->selection();
+    sel.length = Clamped(movie_->secondsToTime(seconds), movie_->duration() - sel.start);
+    movie_->setSelection(sel);
+}
+
+double EditableMovie::Position() const { return movie_->timeToSeconds(movie_->currentTime()); }
+
+void EditableMovie::SetPosition(double seconds) {
+    movie_->setCurrentTime(Clamped(movie_->secondsToTime(seconds), movie_->duration()));
+}
+
+void EditableMovie::Cut() { movie_->cut(); }
+void EditableMovie::Copy() const { movie_->copy(); }
+void EditableMovie::Paste() { movie_->paste(); }
+void EditableMovie::Clear() { movie_->clear(); }
+void EditableMovie::Trim() { movie_->trim(); }
+void EditableMovie::Undo() { movie_->undo(); }
+bool EditableMovie::CanUndo() const { return movie_->canUndo(); }
+
+bool EditableMovie::ScaleMovieSegment(double start, double oldDuration, double newDuration) {
+    movie_->saveUndoState();
+    return movie_->scaleSegment(movie_->secondsToTime(start), movie_->secondsToTime(oldDuration),
+                                movie_->secondsToTime(newDuration));
+}
+
+PicturePtr EditableMovie::FrameAt(double seconds) {
+    auto frame = movie_->frameAt(movie_->secondsToTime(seconds));
+    if (!frame) {
+        return nullptr;
+    }
+    QImage view(frame->pixels.data(), frame->width, frame->height, frame->stride, QImage::Format_RGB32);
+    return PictureFromImage(view); // copies the pixels
 }
 
 QTComponentInformationMBS::QTComponentInformationMBS() {

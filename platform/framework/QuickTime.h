@@ -89,6 +89,29 @@ public:
     // Appends the stretch [start, start + duration) seconds of the source at the end.
     void AppendMovieSegment(const EditableMovie& source, double start, double duration);
 
+    // The player's selection and current time, in seconds; values are clamped to the movie.
+    double SelStart() const;
+    void SetSelStart(double seconds);
+    double SelLength() const;
+    void SetSelLength(double seconds);
+    double Position() const;
+    void SetPosition(double seconds);
+    // The player's editing over the selection, through the movie clipboard that every movie
+    // shares; one level of undo (Undo twice redoes). Cut, Paste, Clear and Trim stop at nothing:
+    // an empty selection cuts and clears nothing, and Paste with an empty clipboard does nothing.
+    void Cut();
+    void Copy() const;
+    void Paste();
+    void Clear();
+    void Trim();
+    void Undo();
+    bool CanUndo() const;
+    // Retimes [start, start + oldDuration) seconds to last newDuration seconds on every track;
+    // Undo goes back to the state before. False when the stretch lies outside the movie.
+    bool ScaleMovieSegment(double start, double oldDuration, double newDuration);
+    // The picture shown at that time (the first video track); nil where no picture is shown.
+    PicturePtr FrameAt(double seconds);
+
     tillowen::movie::Movie& movie() const { return *movie_; }
     std::shared_ptr<tillowen::movie::Movie> moviePtr() const { return movie_; }
 
