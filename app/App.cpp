@@ -53,6 +53,7 @@ void app::Event_Activate() {
         hideGlobalFloating = false;
         main->SetVisible(true);
     }
+    Quorvane_Module::ShowMovieWindows();
     if (main->PushButton1->Caption() != "Record") {
         main->PushButton1->Push();
     }

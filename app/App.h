@@ -19,17 +19,25 @@ public:
     void Event_Deactivate() override {}
     void Event_EnableMenuItems() override;
     void Event_Close() override;
+    // A document handed over at start: opened as a movie.
+    void Event_OpenDocument(platform::FolderItemPtr item) override;
     bool Event_UnhandledException(const platform::RuntimeException& error) override;
 
     bool _AppleAboutBrasquil_Action();
     bool _FileRecord_Action();
     bool _FileStopRecording_Action();
+    bool _FileOpenMovie_Action();
     bool _WindowMonitor_Action();
     bool _FileQuit_Action();
     bool _OnlineCheckforUpdate_Action();
     bool _OnlineOtherexcitingproducts_Action();
     bool _WindowBringAlltoFront_Action();
     bool _OnlineOnlineHelp_Action();
+
+    // Opens the movie file in a new movie window, sized to the movie (halved when it would reach
+    // past the desktop), marked as just recorded while Quorvane_Module::captured is set. A file
+    // that is no movie gets the message "Cannot read that Format"; a nil or missing one nothing.
+    void OpenMovie(const platform::FolderItemPtr& f);
 };
 
 // The application object.

@@ -35,6 +35,7 @@ void _ApplicationAddMenuHandlers() {
     a.AddMenuHandler("AppleAboutBrasquil", [&a] { return a._AppleAboutBrasquil_Action(); });
     a.AddMenuHandler("FileRecord", [&a] { return a._FileRecord_Action(); });
     a.AddMenuHandler("FileStopRecording", [&a] { return a._FileStopRecording_Action(); });
+    a.AddMenuHandler("FileOpenMovie", [&a] { return a._FileOpenMovie_Action(); });
     a.AddMenuHandler("WindowMonitor", [&a] { return a._WindowMonitor_Action(); });
     a.AddMenuHandler("FileQuit", [&a] { return a._FileQuit_Action(); });
     a.AddMenuHandler("OnlineCheckforUpdate", [&a] { return a._OnlineCheckforUpdate_Action(); });

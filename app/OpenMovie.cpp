@@ -1,0 +1,59 @@
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
+#include "recording/monitorWin.h"
+
+using namespace platform;
+
+void app::OpenMovie(const FolderItemPtr& f) {
+    if (!f || !f->Exists()) {
+        return;
+    }
+    auto movie = EditableMovie::OpenEditableMovie(*f);
+    if (!movie) {
+        Beep();
+        MsgBox("Cannot read that Format");
+        return;
+    }
+    auto monitor = monitorWin::Instance();
+    const bool monitorVisible = monitor->Visible();
+    monitor->Hide();
+    auto w = NewWindow<MovieW>();
+    w->Hide();
+    monitor->SetVisible(monitorVisible);
+    if (Quorvane_Module::captured) {
+        w->isCaptured = true;
+    }
+    movie->SaveOnClose = false;
+    w->tmovie = movie;
+    w->SetTitle(f->Name());
+    w->FileLoc = f;
+    w->myHandle = movie->Handle();
+    w->MoviePlayer1->SetMovie(movie);
+    w->NewWidth = movie->BaseMovieWidth();
+    w->NewHeight = movie->BaseMovieHeight() + MoviePlayer::kControllerHeight;
+    w->SetWidth(w->NewWidth);
+    w->SetHeight(w->NewHeight);
+    w->MoviePlayer1->EditingEnabled = true;
+    w->MoviePlayer1->SetSelStart(0);
+    w->MoviePlayer1->SetSelLength(0);
+    // A window reaching past the desktop is halved once, in place; it may still not fit.
+    if (Quorvane_Module::ScreenWidth() < w->Left() + w->Width() ||
+        Quorvane_Module::ScreenHeight() < w->Top() + w->Height()) {
+        w->SetWidth(ToInteger(w->NewWidth / 2.0));
+        w->SetHeight(ToInteger(w->NewHeight / 2.0));
+    }
+    w->Show();
+}
+
+void app::Event_OpenDocument(FolderItemPtr item) {
+    OpenMovie(item);
+}
+
+bool app::_FileOpenMovie_Action() {
+    if (auto f = GetOpenFolderItem(Need(FileTypes::Any()))) {
+        OpenMovie(f);
+    }
+    return false;
+}

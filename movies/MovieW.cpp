@@ -1,0 +1,258 @@
+#include "movies/MovieW.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/App.h"
+#include "app/FileGlobals.h"
+#include "app/FileTypes.h"
+#include "app/Menu.h"
+#include "app/MenuItems.h"
+
+using namespace platform;
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// New movie windows step down and to the right of the ones already open.
+constexpr int kStaggerStep = 22;
+constexpr int kStaggerCount = 10;
+
+} // namespace
+
+void MovieW::Layout() {
+    WindowDesign d;
+    d.Title = "Untitled";
+    d.Width = 344;
+    d.Height = 253;
+    d.Frame = WindowFrame::Document;
+    d.CloseBox = true;
+    d.ZoomBox = true;
+    d.MinimizeBox = true;
+    d.Resizable = false;
+    d.HasBackColor = true;
+    d.BackColor = RGB(255, 255, 255);
+    d.Visible = true;
+    d.MenuBar = Menu::Instance();
+    ApplyDesign(d);
+}
+
+void MovieW::CreateControls() {
+    MoviePlayer1 = AddControl<MoviePlayer>("MoviePlayer1");
+    MoviePlayer1->SetBounds(0, 0, 344, 253);
+    MoviePlayer1->LockLeft = MoviePlayer1->LockTop = MoviePlayer1->LockRight = MoviePlayer1->LockBottom =
+        true;
+    MoviePlayer1->SetControllerVisible(true);
+    MoviePlayer1->SetHelpTag(
+        "Hold the shift key over the navigational bar while dragging to create a selection");
+    MoviePlayer1->StopEvent = [this] { MoviePlayer1_Stop(); };
+    MoviePlayer1->PlayEvent = [this] { MoviePlayer1_Play(); };
+}
+
+void MovieW::Event_Open() {
+    int others = 0;
+    for (int i = 0; i < WindowCount(); ++i) {
+        auto w = WindowAt(i);
+        if (w.get() != this && std::dynamic_pointer_cast<MovieW>(w)) {
+            ++others;
+        }
+    }
+    const int step = kStaggerStep * (others % kStaggerCount);
+    SetLeft(20 + step);
+    SetTop(MenuBarHeightMBS() + 40 + step);
+}
+
+void MovieW::Event_Close() {
+    // The sound stops with the window, whoever still holds it.
+    MoviePlayer1->Stop();
+}
+
+void MovieW::MoviePlayer1_Stop() {
+    isPlaying = false;
+}
+void MovieW::MoviePlayer1_Play() {
+    isPlaying = true;
+}
+
+void MovieW::AddMenuHandlers() {
+    AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+    AddMenuHandler("EditUndo", [this] { return _EditUndo_Action(); });
+    AddMenuHandler("EditCut", [this] { return _EditCut_Action(); });
+    AddMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
+    AddMenuHandler("EditClear", [this] { return _EditClear_Action(); });
+    AddMenuHandler("EditSelectAll", [this] { return _EditSelectAll_Action(); });
+    AddMenuHandler("EditPaste", [this] { return _EditPaste_Action(); });
+    AddMenuHandler("FileSaveAs", [this] { return _FileSaveAs_Action(); });
+    AddMenuHandler("FileSave", [this] { return _FileSave_Action(); });
+    AddMenuHandler("FileDelete", [this] { return _FileDelete_Action(); });
+    AddMenuHandler("WindowMinimize", [this] { return _WindowMinimize_Action(); });
+    AddMenuHandler("ViewHalf", [this] { return _ViewHalf_Action(); });
+    AddMenuHandler("ViewDouble", [this] { return _ViewDouble_Action(); });
+    AddMenuHandler("ViewNormal", [this] { return _ViewNormal_Action(); });
+    AddMenuHandler("EditTrim", [this] { return _EditTrim_Action(); });
+}
+
+bool MovieW::Event_KeyDown(const std::string& key) {
+    if (key == " ") {
+        if (isPlaying) {
+            MoviePlayer1->Stop();
+        } else {
+            MoviePlayer1->Play();
+        }
+    } else if (key.size() == 1 && key[0] == 8) {
+        MoviePlayer1->Clear();
+        DoChange();
+    }
+    return false;
+}
+
+void MovieW::Event_EnableMenuItems() {
+    for (const auto& item : {FileClose(), EditClear(), EditCopy(), EditCut(), EditPaste(), EditSelectAll(),
+                             EditUndo(), EditChangeSpeed()}) {
+        Need(item).SetEnabled(true);
+    }
+    if (changed && FileLoc && CanSaveInto(*FileLoc)) {
+        Need(FileSave()).SetEnabled(true);
+    }
+    Need(FileSaveAs()).SetEnabled(true);
+    Need(FileDelete()).SetEnabled(isCaptured);
+    Need(FileExport()).SetEnabled(true);
+}
+
+bool MovieW::CanSaveInto(const FolderItem& file) {
+    const std::string type = file.MacType();
+    if (type == "MooV") {
+        return true;
+    }
+    return type.empty() && SameText(FileGlobals::GetExtension(file.Name()), ".mov");
+}
+
+std::string MovieW::SaveAsName(const std::string& title) {
+    return title.substr(0, title.find('.')) + " copy.mov";
+}
+
+void MovieW::DoChange() {
+    SetModifiedMBS(true);
+    changed = true;
+}
+
+bool MovieW::_FileClose_Action() {
+    auto keep = shared_from_this(); // the window may go with its close
+    Close();
+    return false;
+}
+
+bool MovieW::_EditUndo_Action() {
+    MoviePlayer1->Undo();
+    DoChange();
+    return false;
+}
+
+bool MovieW::_EditCut_Action() {
+    MoviePlayer1->Cut();
+    DoChange();
+    return false;
+}
+
+bool MovieW::_EditCopy_Action() {
+    // Copying leaves the movie as it was: nothing to save.
+    MoviePlayer1->Copy();
+    return false;
+}
+
+bool MovieW::_EditClear_Action() {
+    MoviePlayer1->Clear();
+    DoChange();
+    return false;
+}
+
+bool MovieW::_EditSelectAll_Action() {
+    MoviePlayer1->SetSelStart(0);
+    MoviePlayer1->SetSelLength(Need(MoviePlayer1->Movie()).Duration());
+    return false;
+}
+
+bool MovieW::_EditPaste_Action() {
+    MoviePlayer1->Paste();
+    DoChange();
+    return false;
+}
+
+bool MovieW::_EditTrim_Action() {
+    MoviePlayer1->Trim();
+    DoChange();
+    return false;
+}
+
+bool MovieW::_FileSave_Action() {
+    // The changed mark goes only once the movie is in its file, so a failed save can be retried.
+    if (Need(tmovie).CommitChanges()) {
+        SetModifiedMBS(false);
+        changed = false;
+    } else {
+        MsgBox("Save Failed!");
+    }
+    return false;
+}
+
+bool MovieW::_FileSaveAs_Action() {
+    auto file = GetSaveFolderItem(Need(FileTypes::VideoQuicktime()), SaveAsName(Title()));
+    if (!file) {
+        return false;
+    }
+    // Written to a temporary file beside the destination and renamed over it, so choosing the
+    // movie's own file never leaves it half written.
+    if (Need(tmovie).Flatten(*file, true)) {
+        const auto& type = Need(FileTypes::VideoQuicktime());
+        file->SetMacType(type.MacType);
+        file->SetMacCreator(type.MacCreator);
+    }
+    if (file->Exists()) {
+        App().OpenMovie(file);
+    }
+    return false;
+}
+
+bool MovieW::_FileDelete_Action() {
+    // Only a recording just made may go without a question; any other file stays.
+    if (!isCaptured) {
+        return false;
+    }
+    auto keep = shared_from_this();
+    auto file = FileLoc;
+    MoviePlayer1->SetMovie(nullptr);
+    tmovie.reset();
+    Close();
+    if (file && file->Exists()) {
+        file->Delete();
+    }
+    return false;
+}
+
+bool MovieW::_WindowMinimize_Action() {
+    SetCollapsedMBS(true);
+    return false;
+}
+
+bool MovieW::_ViewHalf_Action() {
+    SetWidth(ToInteger(NewWidth / 2.0));
+    SetHeight(ToInteger(NewHeight / 2.0));
+    return false;
+}
+
+bool MovieW::_ViewNormal_Action() {
+    SetWidth(NewWidth);
+    SetHeight(NewHeight);
+    return false;
+}
+
+bool MovieW::_ViewDouble_Action() {
+    SetWidth(NewWidth * 2);
+    SetHeight(NewHeight * 2);
+    return false;
+}

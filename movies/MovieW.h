@@ -1,0 +1,73 @@
+#pragma once
+// The movie window: one open movie in a player with its controller bar. The user plays it, edits
+// it in place (undo, cut, copy, paste, clear, trim, select all), saves the edits into its file,
+// saves a self-contained copy, deletes a movie just recorded, and views it at half, normal or
+// double size. Made only by app::OpenMovie, which fills in the fields below before showing it.
+// Edits stay in memory until Save; closing drops them without a question.
+//
+// Threads: the event loop's thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/WindowClass.h"
+#include "platform/QuickTime.h"
+#include "platform/framework/MoviePlayer.h"
+
+class MovieW : public WindowClass {
+public:
+    std::shared_ptr<platform::MoviePlayer> MoviePlayer1;
+
+    // The movie has been edited since it was opened or last saved.
+    bool changed = false;
+    platform::FolderItemPtr FileLoc;
+    // The natural size, the height with the 16 pixels of the controller bar: the Normal view.
+    int NewWidth = 0;
+    int NewHeight = 0;
+    std::int32_t myHandle = 0;
+    // The movie was just recorded: only then is Delete offered.
+    bool isCaptured = false;
+    platform::EditableMoviePtr tmovie;
+
+    bool Playing() const { return isPlaying; }
+
+    void MoviePlayer1_Stop();
+    void MoviePlayer1_Play();
+    void AddMenuHandlers() override;
+    bool Event_KeyDown(const std::string& key) override;
+    void Event_EnableMenuItems() override;
+    void Event_Open() override;
+    void Event_Close() override;
+
+    bool _FileClose_Action();
+    bool _EditUndo_Action();
+    bool _EditCut_Action();
+    bool _EditCopy_Action();
+    bool _EditClear_Action();
+    bool _EditSelectAll_Action();
+    bool _EditPaste_Action();
+    bool _FileSaveAs_Action();
+    bool _FileSave_Action();
+    bool _FileDelete_Action();
+    bool _WindowMinimize_Action();
+    bool _ViewHalf_Action();
+    bool _ViewDouble_Action();
+    bool _ViewNormal_Action();
+    bool _EditTrim_Action();
+
+    // Marks the movie changed.
+    void DoChange();
+
+    // The name Save As offers: the title up to its first dot, then " copy.mov".
+    static std::string SaveAsName(const std::string& title);
+    // Whether Save may write the movie back into this file: a QuickTime file by its Mac type, or
+    // by its ".mov" extension when it has no Mac type.
+    static bool CanSaveInto(const platform::FolderItem& file);
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+
+    bool isPlaying = false;
+};
