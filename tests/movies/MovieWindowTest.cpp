@@ -1,0 +1,278 @@
+// The movie window on the test session's display: selecting on the controller bar, editing,
+// saving into the file, saving a copy, deleting a fresh recording, the view sizes, the keys and
+// playback. Movies come from the ffmpeg command line (2 s, 10 pictures a second, a 440 Hz tone);
+// what is written is checked with ffprobe.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "MoviesTestSupport.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "app/MenuItems.h"
+#include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
+
+using namespace platform;
+using moviestest::MakeMovie;
+using moviestest::MovieWindows;
+using moviestest::ProbeMovie;
+using moviestest::WaitFor;
+namespace fs = std::filesystem;
+
+class MovieWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        dir = testapp::TempDir();
+    }
+
+    // Opens the movie and waits until its window is up.
+    std::shared_ptr<MovieW> Open(const fs::path& file, bool captured = false) {
+        Quorvane_Module::captured = captured;
+        App().OpenMovie(FolderItem::FromPath(file));
+        Quorvane_Module::captured = false;
+        auto windows = MovieWindows();
+        if (windows.empty()) {
+            return nullptr;
+        }
+        auto w = windows.front();
+        WaitFor([&] { return w->MoviePlayer1->widget()->isVisible(); });
+        return w;
+    }
+
+    static double Duration(const MovieW& w) { return w.tmovie->Duration(); }
+
+    static bool SaveEnabled(MovieW& w) {
+        Need(FileSave()).SetEnabled(false);
+        w.Event_EnableMenuItems();
+        return Need(FileSave()).Enabled();
+    }
+
+    fs::path dir;
+};
+
+TEST(MovieWindowNames, SaveAsOffersTheTitleUpToItsFirstDot) {
+    struct Case {
+        const char* title;
+        const char* offered;
+    } cases[] = {{"Demo.mov", "Demo copy.mov"}, {"My.Clip.mov", "My copy.mov"}, {"clip", "clip copy.mov"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MovieW::SaveAsName(c.title), c.offered);
+    }
+}
+
+TEST(MovieWindowNames, SaveWritesOnlyIntoQuickTimeFiles) {
+    struct Case {
+        const char* name;
+        bool canSave;
+    } cases[] = {{"a.mov", true}, {"b.MOV", true}, {"clip.mp4", false}, {"clip", false}, {"a.b.mov", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MovieW::CanSaveInto(FolderItem(c.name)), c.canSave) << c.name;
+    }
+}
+
+TEST_F(MovieWindowTest, ShiftDragSelectsThenCutAndSaveShortenTheFile) {
+    auto file = MakeMovie(dir / "Take.mov", 640, 480);
+    auto w = Open(file);
+    ASSERT_TRUE(w);
+    // Drag with Shift held along the bar, from about a quarter to three quarters of the movie.
+    QWidget* player = w->MoviePlayer1->widget();
+    const int y = player->height() - 8;
+    auto at = [&](double f) {
+        return player->mapToGlobal(QPoint(16 + static_cast<int>(f * (player->width() - 16)), y));
+    };
+    auto xy = [](QPoint p) { return " " + std::to_string(p.x()) + " " + std::to_string(p.y()); };
+    ASSERT_TRUE(moviestest::Xdo("mousemove --sync" + xy(at(0.25)) +
+                                " keydown shift mousedown 1 mousemove --sync" + xy(at(0.3)) +
+                                " mousemove --sync" + xy(at(0.75)) + " mouseup 1 keyup shift"));
+    moviestest::Pump(100);
+    const double start = w->MoviePlayer1->SelStart(), length = w->MoviePlayer1->SelLength();
+    EXPECT_NEAR(start, 0.5, 0.1);
+    EXPECT_NEAR(length, 1.0, 0.1);
+    EXPECT_FALSE(w->changed) << "selecting changes nothing";
+
+    w->RunMenuHandler("EditCut");
+    EXPECT_TRUE(w->changed);
+    EXPECT_TRUE(w->ModifiedMBS());
+    EXPECT_TRUE(SaveEnabled(*w));
+    EXPECT_NEAR(Duration(*w), 2.0 - length, 0.01);
+
+    w->RunMenuHandler("FileSave");
+    EXPECT_FALSE(w->changed);
+    EXPECT_FALSE(w->ModifiedMBS());
+    EXPECT_FALSE(SaveEnabled(*w));
+    auto probe = ProbeMovie(file);
+    EXPECT_NEAR(probe.duration, 2.0 - length, 0.11);
+    EXPECT_NEAR(probe.frames, 20 - length * 10, 1.01);
+
+    auto again = Open(file);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, w);
+    EXPECT_NEAR(Duration(*again), 2.0 - length, 0.11);
+}
+
+TEST_F(MovieWindowTest, FailedSaveKeepsTheMovieChangedAndCanBeRetried) {
+    const auto folder = dir / "Movies";
+    fs::create_directories(folder);
+    auto file = MakeMovie(folder / "Take.mov", 320, 240);
+    auto w = Open(file);
+    ASSERT_TRUE(w);
+    w->MoviePlayer1->SetSelStart(0.5);
+    w->MoviePlayer1->SetSelLength(0.5);
+    w->RunMenuHandler("EditCut");
+    // The folder goes: nothing can be written there, while the movie still reads its samples.
+    fs::remove_all(folder);
+    {
+        moviestest::DialogAnswerer answerer;
+        w->RunMenuHandler("FileSave");
+        EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Save Failed!"});
+    }
+    EXPECT_TRUE(w->changed);
+    EXPECT_TRUE(w->ModifiedMBS());
+    EXPECT_TRUE(SaveEnabled(*w));
+
+    fs::create_directories(folder);
+    w->RunMenuHandler("FileSave");
+    EXPECT_FALSE(w->changed);
+    EXPECT_FALSE(w->ModifiedMBS());
+    EXPECT_NEAR(ProbeMovie(file).duration, 1.5, 0.11);
+}
+
+TEST_F(MovieWindowTest, SaveAsWritesASelfContainedCopyAndOpensIt) {
+    // A new name, and the movie's own file, which must not suffer from being read and written
+    // at once.
+    for (const char* name : {"Take copy.mov", "Take.mov"}) {
+        const auto folder = dir / name;
+        fs::create_directories(folder);
+        auto file = MakeMovie(folder / "Take.mov", 320, 240);
+        auto w = Open(file);
+        ASSERT_TRUE(w);
+        w->MoviePlayer1->SetSelStart(0.5);
+        w->MoviePlayer1->SetSelLength(1.0);
+        w->RunMenuHandler("EditCut");
+        const auto destination = folder / name;
+        {
+            moviestest::DialogAnswerer answerer(destination);
+            w->RunMenuHandler("FileSaveAs");
+            EXPECT_EQ(answerer.Offered(), std::vector<std::string>{"Take copy.mov"});
+        }
+        auto copy = MovieWindows().front();
+        ASSERT_NE(copy, w) << name;
+        EXPECT_EQ(copy->Title(), name);
+        EXPECT_FALSE(copy->isCaptured);
+        EXPECT_NEAR(Duration(*copy), 1.0, 0.11);
+        // The first window keeps its movie and its edits.
+        EXPECT_TRUE(w->changed);
+        EXPECT_NE(w->tmovie->FrameAt(0.2), nullptr);
+        if (destination != file) {
+            fs::remove(file);
+        }
+        auto probe = ProbeMovie(destination);
+        EXPECT_NEAR(probe.duration, 1.0, 0.11) << name;
+        EXPECT_EQ(probe.frames, 10) << name;
+        w->RunMenuHandler("FileClose");
+        copy->RunMenuHandler("FileClose");
+    }
+    EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(MovieWindowTest, DeleteRemovesOnlyTheRecordingJustMade) {
+    for (bool captured : {false, true}) {
+        auto file = MakeMovie(dir / (captured ? "Quorvane.mov" : "Clip.mov"), 320, 240);
+        auto w = Open(file, captured);
+        ASSERT_TRUE(w);
+        w->RunMenuHandler("FileDelete");
+        EXPECT_EQ(w->IsClosed(), captured);
+        EXPECT_EQ(fs::exists(file), !captured);
+        if (!captured) {
+            w->RunMenuHandler("FileClose");
+        }
+    }
+    EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(MovieWindowTest, CopyPasteUndoAndTrimThroughTheMenus) {
+    auto w = Open(MakeMovie(dir / "Take.mov", 320, 240));
+    ASSERT_TRUE(w);
+    w->RunMenuHandler("EditSelectAll");
+    EXPECT_EQ(w->MoviePlayer1->SelStart(), 0);
+    EXPECT_NEAR(w->MoviePlayer1->SelLength(), 2.0, 0.01);
+    w->RunMenuHandler("EditCopy");
+    EXPECT_FALSE(w->changed) << "neither selecting nor copying changes the movie";
+
+    w->MoviePlayer1->SetSelStart(2.0);
+    w->MoviePlayer1->SetSelLength(0);
+    w->RunMenuHandler("EditPaste");
+    EXPECT_TRUE(w->changed);
+    EXPECT_NEAR(Duration(*w), 4.0, 0.01);
+    w->RunMenuHandler("EditUndo");
+    EXPECT_NEAR(Duration(*w), 2.0, 0.01);
+
+    w->MoviePlayer1->SetSelStart(0.5);
+    w->MoviePlayer1->SetSelLength(0.5);
+    w->RunMenuHandler("EditTrim");
+    EXPECT_NEAR(Duration(*w), 0.5, 0.01);
+}
+
+TEST_F(MovieWindowTest, ViewSizesFollowTheMovieSize) {
+    auto w = Open(MakeMovie(dir / "Small.mov", 160, 120));
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* item;
+        int width, height;
+    } cases[] = {{"ViewHalf", 80, 68}, {"ViewDouble", 320, 272}, {"ViewNormal", 160, 136}};
+    for (const auto& c : cases) {
+        w->RunMenuHandler(c.item);
+        EXPECT_EQ(w->Width(), c.width) << c.item;
+        EXPECT_EQ(w->Height(), c.height) << c.item;
+        EXPECT_TRUE(WaitFor([&] { return w->MoviePlayer1->Height() == c.height; })) << c.item;
+        EXPECT_EQ(w->MoviePlayer1->Width(), c.width) << c.item;
+    }
+}
+
+TEST_F(MovieWindowTest, SpacePlaysAndStopsBackspaceClears) {
+    auto w = Open(MakeMovie(dir / "Take.mov", 320, 240));
+    ASSERT_TRUE(w);
+    QWidget* top = w->MoviePlayer1->widget()->window();
+    ASSERT_TRUE(moviestest::Xdo("windowactivate --sync " + std::to_string(w->Handle())));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == top; }));
+
+    ASSERT_TRUE(moviestest::Xdo("key space"));
+    EXPECT_TRUE(WaitFor([&] { return w->Playing(); }));
+    ASSERT_TRUE(moviestest::Xdo("key space"));
+    EXPECT_TRUE(WaitFor([&] { return !w->Playing(); }));
+    EXPECT_FALSE(w->changed);
+
+    w->MoviePlayer1->SetSelStart(0);
+    w->MoviePlayer1->SetSelLength(0.5);
+    ASSERT_TRUE(moviestest::Xdo("key BackSpace"));
+    EXPECT_TRUE(WaitFor([&] { return w->changed; }));
+    EXPECT_NEAR(Duration(*w), 1.5, 0.01);
+}
+
+TEST_F(MovieWindowTest, PictureFollowsThePositionAndPlaybackToTheEnd) {
+    auto w = Open(MakeMovie(dir / "Take.mov", 320, 240));
+    ASSERT_TRUE(w);
+    QWidget* player = w->MoviePlayer1->widget();
+    auto picture = [&] { return player->grab(QRect(0, 0, 320, 240)).toImage(); };
+    const QImage first = picture();
+    EXPECT_NE(first.pixelColor(160, 120), QColor(Qt::black)) << "the first picture shows";
+
+    w->MoviePlayer1->SetPosition(1.5);
+    const QImage later = picture();
+    EXPECT_NE(later, first);
+
+    w->MoviePlayer1->SetPosition(1.0);
+    const QImage middle = picture();
+    w->MoviePlayer1->SetPosition(0);
+    w->MoviePlayer1->Play();
+    EXPECT_TRUE(w->Playing());
+    EXPECT_TRUE(WaitFor([&] { return !w->Playing(); }, 5000)) << "playback stops at the end";
+    EXPECT_NEAR(w->MoviePlayer1->Position(), 2.0, 0.01);
+    EXPECT_NE(picture(), first) << "the pictures played were shown";
+    EXPECT_NE(picture(), middle);
+}

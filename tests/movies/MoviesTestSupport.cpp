@@ -1,0 +1,177 @@
+#include "MoviesTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "movies/MovieW.h"
+#include "platform/Framework.h"
+
+namespace moviestest {
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) {
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) {
+        out.append(buf, n);
+    }
+    return out;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+} // namespace
+
+std::filesystem::path MakeMovie(const std::filesystem::path& file, int width, int height, double seconds) {
+    std::ostringstream cmd;
+    cmd << "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" << width << "x" << height
+        << ":rate=10 -f lavfi -i sine=frequency=440 -t " << seconds << " -c:v mjpeg -c:a pcm_s16le "
+        << Quoted(file);
+    if (std::system(cmd.str().c_str()) != 0) {
+        return {};
+    }
+    return file;
+}
+
+Probe ProbeMovie(const std::filesystem::path& file) {
+    Probe p;
+    std::string out = Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                             "stream=nb_read_frames:format=duration -of default=nw=1 " +
+                             Quoted(file) + " 2>/dev/null");
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("nb_read_frames=", 0) == 0) {
+            p.frames = std::atoi(line.c_str() + 15);
+        } else if (line.rfind("duration=", 0) == 0) {
+            p.duration = std::atof(line.c_str() + 9);
+        }
+    }
+    return p;
+}
+
+bool WaitFor(const std::function<bool()>& ready, int milliseconds) {
+    // A ticking timer wakes the loop, so waiting for events never sleeps past the deadline.
+    QTimer ticker;
+    ticker.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > milliseconds) {
+            return ready();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void Pump(int milliseconds) {
+    WaitFor([] { return false; }, milliseconds);
+}
+
+bool Xdo(const std::string& args) {
+    std::atomic<bool> done{false};
+    int rc = -1;
+    std::jthread runner([&] {
+        rc = std::system(("timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str());
+        done = true;
+    });
+    WaitFor([&] { return done.load(); }, 15000);
+    runner.join();
+    return rc == 0;
+}
+
+std::vector<std::shared_ptr<MovieW>> MovieWindows() {
+    std::vector<std::shared_ptr<MovieW>> out;
+    for (int i = 0; i < platform::WindowCount(); ++i) {
+        if (auto w = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(i))) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+struct DialogAnswerer::Timer {
+    QTimer timer;
+    // Dialogs already answered; a pointer clears when its dialog goes, so a new dialog at the
+    // same address is not taken for an old one.
+    std::vector<QPointer<QWidget>> seen;
+};
+
+DialogAnswerer::DialogAnswerer(std::filesystem::path file)
+    : file_(std::move(file)), timer_(std::make_unique<Timer>()) {
+    QObject::connect(&timer_->timer, &QTimer::timeout, [this] { Look(); });
+    timer_->timer.start(50);
+}
+
+DialogAnswerer::~DialogAnswerer() = default;
+
+void DialogAnswerer::Look() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        return;
+    }
+    for (const auto& s : timer_->seen) {
+        if (s == modal) {
+            return;
+        }
+    }
+    timer_->seen.emplace_back(modal);
+    QPointer<QWidget> target = modal;
+    // The answer runs from a timer of its own: an answer may open a further dialog (the
+    // overwrite question), which this timer must be free to answer.
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        messages_.push_back(box->text().toStdString());
+        QTimer::singleShot(0, box, [target] {
+            auto* b = qobject_cast<QMessageBox*>(target.data());
+            if (!b) {
+                return;
+            }
+            if (QAbstractButton* yes = b->button(QMessageBox::Yes)) {
+                yes->click();
+            } else {
+                b->accept();
+            }
+        });
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        offered_.push_back(QFileInfo(dialog->selectedFiles().value(0)).fileName().toStdString());
+        const QString answer = QString::fromStdString(file_.string());
+        QTimer::singleShot(0, dialog, [target, answer] {
+            auto* d = qobject_cast<QFileDialog*>(target.data());
+            if (!d) {
+                return;
+            }
+            if (answer.isEmpty()) {
+                d->reject();
+                return;
+            }
+            // Typed into the name field, as a user would: selectFile leaves a focused field alone.
+            if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) {
+                name->setText(answer);
+            }
+            static_cast<QDialog*>(d)->accept(); // public in QDialog
+        });
+    }
+}
+
+} // namespace moviestest

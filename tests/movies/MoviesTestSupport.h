@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for the movie window tests: movies made with the ffmpeg command line, ffprobe, the
+// event loop, answering modal dialogs, and xdotool.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MovieW;
+
+namespace moviestest {
+
+// A QuickTime movie made by ffmpeg: a test pattern at 10 frames per second with a 440 Hz tone,
+// Motion JPEG and 16-bit PCM.
+std::filesystem::path MakeMovie(const std::filesystem::path& file, int width, int height, double seconds = 2);
+
+// What ffprobe reads of a movie: its duration and the number of video frames (-1 when it cannot
+// read the file).
+struct Probe {
+    double duration = -1;
+    int frames = -1;
+};
+Probe ProbeMovie(const std::filesystem::path& file);
+
+// Handles events until ready() or the time is up; returns ready().
+bool WaitFor(const std::function<bool()>& ready, int milliseconds = 5000);
+void Pump(int milliseconds);
+
+// Runs xdotool with the arguments while the event loop goes on; true when it succeeded.
+bool Xdo(const std::string& args);
+
+// The open movie windows, frontmost first.
+std::vector<std::shared_ptr<MovieW>> MovieWindows();
+
+// Answers the modal dialogs that open while it lives: message boxes are noted and confirmed
+// (Yes where they ask), a file dialog gets `file` (or is cancelled when it is empty) and the name
+// it offered is noted.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::filesystem::path file = {});
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    const std::vector<std::string>& Messages() const { return messages_; }
+    // The file names that file dialogs offered.
+    const std::vector<std::string>& Offered() const { return offered_; }
+
+private:
+    void Look();
+
+    std::filesystem::path file_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> offered_;
+    struct Timer;
+    std::unique_ptr<Timer> timer_;
+};
+
+} // namespace moviestest

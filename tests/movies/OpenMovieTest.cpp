@@ -1,0 +1,143 @@
+// Opening movies: File > Open Movie, documents handed over, and the recording just made. The
+// window takes the movie's size (halved when it would reach past the 1440 x 900 desktop of the
+// test session); what is no movie is refused with a message.
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "MoviesTestSupport.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "app/MenuItems.h"
+#include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
+#include "recording/Main.h"
+#include "recording/monitorWin.h"
+
+using namespace platform;
+using moviestest::MakeMovie;
+using moviestest::MovieWindows;
+
+class OpenMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        dir = testapp::TempDir();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(OpenMovieTest, WindowTakesTheMovieSizeOrHalfOfItWhenTooLarge) {
+    ASSERT_EQ(Quorvane_Module::ScreenWidth(), 1440);
+    ASSERT_EQ(Quorvane_Module::ScreenHeight(), 900);
+    struct Case {
+        int movieWidth, movieHeight;
+        int width, height; // of the window
+        int newWidth, newHeight;
+    } cases[] = {
+        {640, 480, 640, 496, 640, 496},
+        {1600, 1000, 800, 508, 1600, 1016},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.movieWidth) + ".mov";
+        auto file = MakeMovie(dir / name, c.movieWidth, c.movieHeight);
+        ASSERT_FALSE(file.empty());
+        const auto before = MovieWindows().size();
+        App().OpenMovie(FolderItem::FromPath(file));
+        auto windows = MovieWindows();
+        ASSERT_EQ(windows.size(), before + 1);
+        auto& w = *windows.front();
+        EXPECT_EQ(w.Width(), c.width) << name;
+        EXPECT_EQ(w.Height(), c.height) << name;
+        EXPECT_EQ(w.NewWidth, c.newWidth) << name;
+        EXPECT_EQ(w.NewHeight, c.newHeight) << name;
+        EXPECT_EQ(w.Title(), name);
+        EXPECT_EQ(w.FileLoc->Path(), file);
+        EXPECT_EQ(w.MoviePlayer1->Movie(), w.tmovie);
+        EXPECT_FALSE(w.tmovie->SaveOnClose);
+        EXPECT_TRUE(w.MoviePlayer1->EditingEnabled);
+        EXPECT_EQ(w.MoviePlayer1->SelStart(), 0);
+        EXPECT_EQ(w.MoviePlayer1->SelLength(), 0);
+        EXPECT_FALSE(w.changed);
+        EXPECT_TRUE(w.Visible());
+        // The player fills the window once it is up.
+        EXPECT_TRUE(moviestest::WaitFor([&] { return w.MoviePlayer1->Width() == c.width; }));
+        EXPECT_EQ(w.MoviePlayer1->Height(), c.height);
+    }
+}
+
+TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
+    testapp::WriteFile(dir / "notes.mov", "These are notes, not a movie.\n");
+    moviestest::DialogAnswerer answerer;
+    App().OpenMovie(FolderItem::FromPath(dir / "notes.mov"));
+    EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Cannot read that Format"});
+    // A missing file and no file at all pass in silence.
+    App().OpenMovie(FolderItem::FromPath(dir / "missing.mov"));
+    App().OpenMovie(nullptr);
+    EXPECT_EQ(answerer.Messages().size(), 1u);
+    EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {
+    auto file = MakeMovie(dir / "Quorvane.mov", 320, 240);
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    for (bool captured : {false, true}) {
+        Quorvane_Module::captured = captured;
+        App().OpenMovie(FolderItem::FromPath(file));
+        Quorvane_Module::captured = false;
+        auto w = MovieWindows().front();
+        EXPECT_EQ(w->isCaptured, captured);
+        Need(FileDelete()).SetEnabled(!captured);
+        w->Event_EnableMenuItems();
+        EXPECT_EQ(Need(FileDelete()).Enabled(), captured);
+        EXPECT_TRUE(monitor->Visible()) << "opening a movie leaves the monitor as it was";
+    }
+}
+
+TEST_F(OpenMovieTest, OpenDialogAndHandedOverDocumentsOpenTheSameWay) {
+    auto file = MakeMovie(dir / "Clip.mov", 320, 240);
+    {
+        moviestest::DialogAnswerer cancel; // no file: the dialog is cancelled
+        EXPECT_TRUE(App().RunMenuHandler("FileOpenMovie"));
+    }
+    EXPECT_TRUE(MovieWindows().empty());
+    {
+        moviestest::DialogAnswerer pick(file);
+        App().RunMenuHandler("FileOpenMovie");
+    }
+    App().Event_OpenDocument(FolderItem::FromPath(file));
+    auto windows = MovieWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    for (const auto& w : windows) {
+        EXPECT_EQ(w->Title(), "Clip.mov");
+        EXPECT_FALSE(w->isCaptured);
+    }
+    // Each new window steps away from the one before.
+    EXPECT_NE(windows[0]->Left(), windows[1]->Left());
+}
+
+TEST_F(OpenMovieTest, MovieWindowsHideAndShowWithoutMoving) {
+    auto file = MakeMovie(dir / "Clip.mov", 320, 240);
+    App().OpenMovie(FolderItem::FromPath(file));
+    App().OpenMovie(FolderItem::FromPath(file));
+    auto windows = MovieWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_TRUE(moviestest::WaitFor([&] { return windows[0]->MoviePlayer1->widget()->isVisible(); }));
+    const int left = windows[0]->Left(), top = windows[0]->Top();
+    const bool mainVisible = Main::Instance()->Visible();
+    Quorvane_Module::HideMovieWindows();
+    for (const auto& w : windows) {
+        EXPECT_FALSE(w->Visible());
+    }
+    EXPECT_EQ(Main::Instance()->Visible(), mainVisible);
+    Quorvane_Module::ShowMovieWindows();
+    for (const auto& w : windows) {
+        EXPECT_TRUE(w->Visible());
+    }
+    ASSERT_TRUE(moviestest::WaitFor([&] { return windows[0]->MoviePlayer1->widget()->isVisible(); }));
+    EXPECT_EQ(windows[0]->Left(), left);
+    EXPECT_EQ(windows[0]->Top(), top);
+    EXPECT_EQ(MovieWindows().size(), 2u);
+}
