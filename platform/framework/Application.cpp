@@ -11,6 +11,7 @@
 #include "platform/framework/KeyEvents_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/X11Services_p.h"
 
 namespace platform {
 
@@ -174,6 +175,7 @@ Runtime::~Runtime() {
         CloseWindowForQuit(*WindowAt(0));
     }
     g_app.reset();
+    ReleaseX11();
     keyFilter_.reset();
     g_qapp = nullptr;
     qapp_.reset();

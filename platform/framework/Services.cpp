@@ -12,9 +12,19 @@
 
 namespace platform {
 
+namespace {
+std::unique_ptr<X11Services> g_services;
+bool g_tried = false;
+} // namespace
+
+void ReleaseX11() {
+    g_services.reset();
+    g_tried = false;
+}
+
 X11Services* X11() {
-    static std::unique_ptr<X11Services> services;
-    static bool tried = false;
+    auto& services = g_services;
+    bool& tried = g_tried;
     if (!tried) {
         tried = true;
         try {

@@ -19,5 +19,7 @@ struct X11Services {
 
 // Made on first use on the GUI thread; nil when no X display can be opened.
 X11Services* X11();
+// Closes the connection; the run time does it before the process's static objects go.
+void ReleaseX11();
 
 } // namespace platform
