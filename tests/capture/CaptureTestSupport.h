@@ -2,6 +2,7 @@
 // Helpers of the capture tests: shell commands, decoding a movie's sound with ffmpeg, the power of
 // one frequency in it, and waiting while the event loop runs.
 
+#include "tests/support/CommandOutput.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,17 +24,7 @@ namespace capturetest {
 
 // Output of a shell command (stdout only).
 inline std::string Shell(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) {
-        out.append(buf, n);
-    }
-    return out;
+    return testsupport::CommandOutput(command);
 }
 
 // One field of the first sound stream, as ffprobe prints it ("48000", "2.000000").

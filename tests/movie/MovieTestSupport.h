@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/Frame.h"
+#include "tests/support/CommandOutput.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +15,7 @@ namespace tillowen::movie::test {
 
 // Output of a shell command (stdout only).
 inline std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) {
-        out.append(buf, n);
-    }
-    return out;
+    return testsupport::CommandOutput(command);
 }
 
 inline std::vector<std::string> lines(const std::string& text) {

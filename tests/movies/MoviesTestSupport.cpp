@@ -1,4 +1,5 @@
 #include "MoviesTestSupport.h"
+#include "tests/support/CommandOutput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,17 +24,7 @@ namespace moviestest {
 namespace {
 
 std::string Output(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) {
-        out.append(buf, n);
-    }
-    return out;
+    return testsupport::CommandOutput(command);
 }
 
 std::string Quoted(const std::filesystem::path& p) {
