@@ -17,7 +17,9 @@ const std::string kBrandSite = "https://tillowen.example.org";
 const std::string kHelpSite = "https://tillowen.example.org";
 } // namespace
 
-app& App() { return static_cast<app&>(Need(TheApplication())); }
+app& App() {
+    return static_cast<app&>(Need(TheApplication()));
+}
 
 void app::Event_Open() {
     Need(OnlineOtherexcitingproducts()).SetVisible(false);
@@ -77,9 +79,13 @@ void app::Event_EnableMenuItems() {
     Need(OnlineOtherexcitingproducts()).SetEnabled(true);
 }
 
-void app::Event_Close() { Quorvane_Module::DeleteFolder(Quorvane_Module::ScratchFolder()); }
+void app::Event_Close() {
+    Quorvane_Module::DeleteFolder(Quorvane_Module::ScratchFolder());
+}
 
-bool app::Event_UnhandledException(const RuntimeException&) { return true; }
+bool app::Event_UnhandledException(const RuntimeException&) {
+    return true;
+}
 
 bool app::_AppleAboutBrasquil_Action() {
     aboutwin2::Instance()->Show();

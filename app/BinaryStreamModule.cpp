@@ -32,6 +32,8 @@ EncodedText ReadEncodedString(platform::BinaryStream& stream) {
     return out;
 }
 
-std::string ReadString(platform::BinaryStream& stream) { return ReadEncodedString(stream).text; }
+std::string ReadString(platform::BinaryStream& stream) {
+    return ReadEncodedString(stream).text;
+}
 
 } // namespace BinaryStreamModule

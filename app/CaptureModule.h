@@ -7,7 +7,11 @@ namespace CaptureModule {
 
 inline std::string CaptureSettings;
 
-inline std::string GetCapSettings() { return CaptureSettings; }
-inline void SetCapSettings(const std::string& text) { CaptureSettings = text; }
+inline std::string GetCapSettings() {
+    return CaptureSettings;
+}
+inline void SetCapSettings(const std::string& text) {
+    CaptureSettings = text;
+}
 
 } // namespace CaptureModule

@@ -49,7 +49,9 @@ std::string Encode(const std::u32string& s) {
     return out;
 }
 
-int Len(const std::string& s) { return static_cast<int>(Decode(s).size()); }
+int Len(const std::string& s) {
+    return static_cast<int>(Decode(s).size());
+}
 
 std::string Left(const std::string& s, int n) {
     std::u32string d = Decode(s);
@@ -62,7 +64,9 @@ std::string Left(const std::string& s, int n) {
     return Encode(d);
 }
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string Trim(const std::string& s) {
     std::size_t a = 0, b = s.size();
@@ -100,7 +104,9 @@ std::string GetNameNoExtension(const std::string& name) {
     return name.substr(0, name.size() - GetExtension(name).size());
 }
 
-std::string GetTrimName(const std::string& name, int k) { return Left(name, kNameLimit - k); }
+std::string GetTrimName(const std::string& name, int k) {
+    return Left(name, kNameLimit - k);
+}
 
 std::string trimNumber(const std::string& stem) {
     std::string t = Trim(stem);

@@ -29,9 +29,17 @@ void _Release() {
     g_cursor.reset();
 }
 
-platform::FileTypePtr Pref() { return g_pref; }
-platform::FileTypePtr VideoQuicktime() { return g_movie; }
-platform::FileTypePtr Any() { return g_any; }
-platform::FileTypePtr CursorFile() { return g_cursor; }
+platform::FileTypePtr Pref() {
+    return g_pref;
+}
+platform::FileTypePtr VideoQuicktime() {
+    return g_movie;
+}
+platform::FileTypePtr Any() {
+    return g_any;
+}
+platform::FileTypePtr CursorFile() {
+    return g_cursor;
+}
 
 } // namespace FileTypes

@@ -14,7 +14,9 @@ std::shared_ptr<Menu> Menu::Instance() {
     return g_menu;
 }
 
-void Menu::Release() { g_menu.reset(); }
+void Menu::Release() {
+    g_menu.reset();
+}
 
 Menu::Menu() {
     Untitled1();

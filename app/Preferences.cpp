@@ -264,8 +264,7 @@ void SavePref() {
     WriteFields(*stream);
     bool ok = stream->Flush();
     stream->Close();
-    if (!ok || stream->WriteError() ||
-        std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
+    if (!ok || stream->WriteError() || std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
         temp->Delete();
     }
 }

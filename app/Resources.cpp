@@ -32,10 +32,18 @@ platform::PicturePtr Picture(platform::PicturePtr& slot, const char* file) {
 
 } // namespace
 
-platform::PicturePtr CursorPic() { return Picture(held().cursorPic, "CursorPic.png"); }
-platform::PicturePtr CursorMask() { return Picture(held().cursorMask, "CursorMask.png"); }
-platform::PicturePtr desktopbackground() { return Picture(held().backdrop, "desktopbackground.png"); }
-platform::PicturePtr Tillowen_Icon() { return Picture(held().icon, "Tillowen_Icon.png"); }
+platform::PicturePtr CursorPic() {
+    return Picture(held().cursorPic, "CursorPic.png");
+}
+platform::PicturePtr CursorMask() {
+    return Picture(held().cursorMask, "CursorMask.png");
+}
+platform::PicturePtr desktopbackground() {
+    return Picture(held().backdrop, "desktopbackground.png");
+}
+platform::PicturePtr Tillowen_Icon() {
+    return Picture(held().icon, "Tillowen_Icon.png");
+}
 
 platform::SoundPtr record() {
     Held& h = held();
@@ -50,7 +58,9 @@ platform::SoundPtr record() {
     return h.sound;
 }
 
-platform::MouseCursorShape None() { return platform::MouseCursorShape::None; }
+platform::MouseCursorShape None() {
+    return platform::MouseCursorShape::None;
+}
 
 void Release() {
     Held& h = held();

@@ -22,7 +22,9 @@ void _Startup() {
     _MakeDefaultView();
 }
 
-void _InitFileTypes() { FileTypes::_Initialize(); }
+void _InitFileTypes() {
+    FileTypes::_Initialize();
+}
 
 void _NewAppInstance() {
     auto a = std::make_unique<app>();
@@ -44,7 +46,9 @@ void _ApplicationAddMenuHandlers() {
     a.AddMenuHandler("OnlineOnlineHelp", [&a] { return a._OnlineOnlineHelp_Action(); });
 }
 
-void _MakeDefaultView() { Main::Instance(); }
+void _MakeDefaultView() {
+    Main::Instance();
+}
 
 void finalize() {
     Resources::Release();

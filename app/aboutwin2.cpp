@@ -5,7 +5,9 @@
 
 using namespace platform;
 
-std::shared_ptr<aboutwin2> aboutwin2::Instance() { return ImplicitInstance<aboutwin2>(); }
+std::shared_ptr<aboutwin2> aboutwin2::Instance() {
+    return ImplicitInstance<aboutwin2>();
+}
 
 void aboutwin2::Layout() {
     WindowDesign d;
@@ -40,7 +42,9 @@ void aboutwin2::AddMenuHandlers() {
     AddMenuHandler("WindowMinimize", [this] { return _WindowMinimize_Action(); });
 }
 
-void aboutwin2::Event_EnableMenuItems() { Need(FileClose()).SetEnabled(true); }
+void aboutwin2::Event_EnableMenuItems() {
+    Need(FileClose()).SetEnabled(true);
+}
 
 bool aboutwin2::_FileClose_Action() {
     Close();

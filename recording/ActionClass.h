@@ -11,7 +11,7 @@ public:
     ActionClass();
 
     std::array<bool, 9> isActive{};
-    std::array<bool, 5> tbool{};  // 1 date stamp, 2 full screen, 3 re-centre, 4 cursor shown
+    std::array<bool, 5> tbool{};   // 1 date stamp, 2 full screen, 3 re-centre, 4 cursor shown
     std::array<double, 4> value{}; // 1 width, 2 height, 3 camera type
     int posX = 0;
     int posY = 0;

@@ -78,16 +78,19 @@ struct Rect {
 
 // Where the pointer picture goes in a frame of frameW x frameH made from a grab of grabW x grabH:
 // one pixel up and left of the pointer, moved by the cursor offset, scaled with the frame.
-inline Rect PointerRect(int gx, int gy, double offsetX, double offsetY, int picW, int picH, int frameW, int frameH,
-                        int grabW, int grabH) {
+inline Rect PointerRect(int gx, int gy, double offsetX, double offsetY, int picW, int picH, int frameW,
+                        int frameH, int grabW, int grabH) {
     double sx = static_cast<double>(frameW) / grabW, sy = static_cast<double>(frameH) / grabH;
     return {platform::ToInteger((static_cast<double>(gx - 1) + offsetX) * sx),
             platform::ToInteger((static_cast<double>(gy - 1) + offsetY) * sy),
-            platform::ToInteger(static_cast<double>(picW) * sx), platform::ToInteger(static_cast<double>(picH) * sy)};
+            platform::ToInteger(static_cast<double>(picW) * sx),
+            platform::ToInteger(static_cast<double>(picH) * sy)};
 }
 
 // The date stamp's black box in a frame of w x h, for a text sw wide and th high; the text goes
 // at (w - 2 - sw, baseline h - 2).
-inline Rect DateStampBox(int w, int h, int sw, int th) { return {w - 3 - sw, h - 2 - th, sw + 6, th + 4}; }
+inline Rect DateStampBox(int w, int h, int sw, int th) {
+    return {w - 3 - sw, h - 2 - th, sw + 6, th + 4};
+}
 
 } // namespace CaptureMath

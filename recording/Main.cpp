@@ -8,7 +8,9 @@
 
 using namespace platform;
 
-std::shared_ptr<Main> Main::Instance() { return ImplicitInstance<Main>(); }
+std::shared_ptr<Main> Main::Instance() {
+    return ImplicitInstance<Main>();
+}
 
 void Main::Layout() {
     WindowDesign d;
@@ -39,13 +41,15 @@ void Main::CreateControls() {
     EditField2->SetText("800");
     EditField2->SetHelpTag("Movie Dimensions");
     EditField2->Open = [this] { EditField2_Open(); };
-    EditField2->AddMenuHandler("EditSelectAll", [f = EditField2.get()] { return f->_EditSelectAll_Action(); });
+    EditField2->AddMenuHandler("EditSelectAll",
+                               [f = EditField2.get()] { return f->_EditSelectAll_Action(); });
 
     EditField3 = AddControl<rEditField>("EditField3");
     EditField3->SetBounds(137, 99, 80, 22);
     EditField3->SetText("600");
     EditField3->SetHelpTag("Movie Dimensions");
-    EditField3->AddMenuHandler("EditSelectAll", [f = EditField3.get()] { return f->_EditSelectAll_Action(); });
+    EditField3->AddMenuHandler("EditSelectAll",
+                               [f = EditField3.get()] { return f->_EditSelectAll_Action(); });
 
     StaticText2 = AddControl<StaticText>("StaticText2");
     StaticText2->SetBounds(22, 71, 107, 20);
@@ -241,11 +245,17 @@ void Main::Event_Open() {
     SetUpSoundGrabber();
 }
 
-void Main::EditField2_Open() { EditField2->SetFocus(); }
+void Main::EditField2_Open() {
+    EditField2->SetFocus();
+}
 
-void Main::PopupMenu1_Open() { PopupMenu1->SetListIndex(0); }
+void Main::PopupMenu1_Open() {
+    PopupMenu1->SetListIndex(0);
+}
 
-void Main::PopupMenu1_Change() { PushButton2->SetEnabled(PopupMenu1->ListIndex() == 0); }
+void Main::PopupMenu1_Change() {
+    PushButton2->SetEnabled(PopupMenu1->ListIndex() == 0);
+}
 
 void Main::DisclosureTriangle1_Action() {
     if (Height() == Separator3->Top()) {

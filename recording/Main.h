@@ -22,7 +22,8 @@ public:
         PushButton6, PushButton7;
     std::shared_ptr<rEditField> EditField2, EditField3;
     std::shared_ptr<platform::StaticText> StaticText2, StaticText3, StaticText4, StaticText5, StaticText6;
-    std::shared_ptr<platform::Separator> Separator1, Separator2, Separator3, Separator4, Separator6, Separator7;
+    std::shared_ptr<platform::Separator> Separator1, Separator2, Separator3, Separator4, Separator6,
+        Separator7;
     std::shared_ptr<platform::CheckBox> CheckBox1, CheckBox4, CheckBox5;
     std::shared_ptr<platform::BevelButton> BevelButton1;
     std::shared_ptr<platform::PopupMenu> PopupMenu1;
@@ -89,7 +90,7 @@ public:
     void SetCaptureSettings();
     void StartAudio();
     void StopAudio();
-    void MergeAudio(); // the sound merge of the stop, after the frames are retimed
+    void MergeAudio();        // the sound merge of the stop, after the frames are retimed
     void SetUpSoundGrabber(); // the opening's sound grabber
 
     // Control handlers.
@@ -97,8 +98,8 @@ public:
     void PushButton3_Action();
     void PushButton4_Action();
     void PushButton6_Action();
-    void PushButton7_Action(); // "Options..." (MainSound.cpp)
-    void CheckBox4_Action();   // (MainSound.cpp)
+    void PushButton7_Action();  // "Options..." (MainSound.cpp)
+    void CheckBox4_Action();    // (MainSound.cpp)
     void BevelButton1_Action(); // the sound "Settings..." (MainSound.cpp)
     void EditField2_Open();
     void PopupMenu1_Open();

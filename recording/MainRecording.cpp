@@ -250,8 +250,9 @@ void Main::MakeFrame() {
     Graphics& g = p2->Graphics();
     if (CursorVis) {
         Picture& pointer = Need(MousePic);
-        auto r = CaptureMath::PointerRect(gx, gy, Quorvane_Module::CursorOffsetX, Quorvane_Module::CursorOffsetY,
-                                          pointer.Width(), pointer.Height(), p2->Width(), p2->Height(), MW, MH);
+        auto r =
+            CaptureMath::PointerRect(gx, gy, Quorvane_Module::CursorOffsetX, Quorvane_Module::CursorOffsetY,
+                                     pointer.Width(), pointer.Height(), p2->Width(), p2->Height(), MW, MH);
         g.DrawPicture(pointer, r.left, r.top, r.width, r.height, 0, 0, pointer.Width(), pointer.Height());
     }
     lx2 = x;

@@ -5,7 +5,9 @@
 
 using namespace platform;
 
-std::shared_ptr<monitorWin> monitorWin::Instance() { return ImplicitInstance<monitorWin>(); }
+std::shared_ptr<monitorWin> monitorWin::Instance() {
+    return ImplicitInstance<monitorWin>();
+}
 
 void monitorWin::Layout() {
     WindowDesign d;

@@ -67,13 +67,17 @@ FrameworkApplication* g_qapp = nullptr;
 Application::Application() = default;
 Application::~Application() = default;
 
-Application* TheApplication() { return g_app.get(); }
+Application* TheApplication() {
+    return g_app.get();
+}
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
     menuHandlers_[itemName] = std::move(handler);
 }
 
-bool Application::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+bool Application::HasMenuHandler(const std::string& itemName) const {
+    return menuHandlers_.count(itemName) > 0;
+}
 
 bool Application::RunMenuHandler(const std::string& itemName) {
     auto it = menuHandlers_.find(itemName);
@@ -112,7 +116,9 @@ void Application::DoEvents(int milliseconds) {
     }
 }
 
-bool Application::FrontmostMBS() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+bool Application::FrontmostMBS() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 
 void Application::SetFrontmostMBS(bool front) {
     if (!front) {
@@ -181,7 +187,9 @@ Runtime::~Runtime() {
     qapp_.reset();
 }
 
-void Runtime::SetApplication(std::unique_ptr<Application> app) { g_app = std::move(app); }
+void Runtime::SetApplication(std::unique_ptr<Application> app) {
+    g_app = std::move(app);
+}
 
 int Runtime::Run(const std::function<void()>& startup) {
     Dispatch(startup);

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-BevelButton::BevelButton(Window& owner, std::string name, int index) : Control(owner, std::move(name), index) {
+BevelButton::BevelButton(Window& owner, std::string name, int index)
+    : Control(owner, std::move(name), index) {
     auto* b = new QPushButton();
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
@@ -14,7 +15,9 @@ BevelButton::BevelButton(Window& owner, std::string name, int index) : Control(o
     QObject::connect(b, &QPushButton::clicked, [this] { Dispatch([this] { Push(); }); });
 }
 
-std::string BevelButton::Caption() const { return static_cast<QPushButton*>(widget())->text().toStdString(); }
+std::string BevelButton::Caption() const {
+    return static_cast<QPushButton*>(widget())->text().toStdString();
+}
 
 void BevelButton::SetCaption(const std::string& caption) {
     static_cast<QPushButton*>(widget())->setText(QString::fromStdString(caption));

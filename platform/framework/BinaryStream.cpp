@@ -8,7 +8,9 @@ namespace platform {
 
 BinaryStream::BinaryStream(std::FILE* file, bool writable) : file_(file), writable_(writable) {}
 
-BinaryStream::~BinaryStream() { Close(); }
+BinaryStream::~BinaryStream() {
+    Close();
+}
 
 void BinaryStream::Close() {
     if (file_) {
@@ -19,7 +21,9 @@ void BinaryStream::Close() {
     }
 }
 
-std::int64_t BinaryStream::Position() const { return file_ ? ftello(file_) : 0; }
+std::int64_t BinaryStream::Position() const {
+    return file_ ? ftello(file_) : 0;
+}
 
 void BinaryStream::SetPosition(std::int64_t position) {
     if (file_) {
@@ -93,11 +97,21 @@ template <class T> void BinaryStream::WriteNumber(T value) {
     WriteRaw(b, sizeof b);
 }
 
-std::uint8_t BinaryStream::ReadUInt8() { return ReadNumber<std::uint8_t>(); }
-std::int16_t BinaryStream::ReadInt16() { return ReadNumber<std::int16_t>(); }
-std::int32_t BinaryStream::ReadInt32() { return ReadNumber<std::int32_t>(); }
-double BinaryStream::ReadDouble() { return ReadNumber<double>(); }
-bool BinaryStream::ReadBoolean() { return ReadUInt8() != 0; }
+std::uint8_t BinaryStream::ReadUInt8() {
+    return ReadNumber<std::uint8_t>();
+}
+std::int16_t BinaryStream::ReadInt16() {
+    return ReadNumber<std::int16_t>();
+}
+std::int32_t BinaryStream::ReadInt32() {
+    return ReadNumber<std::int32_t>();
+}
+double BinaryStream::ReadDouble() {
+    return ReadNumber<double>();
+}
+bool BinaryStream::ReadBoolean() {
+    return ReadUInt8() != 0;
+}
 
 std::string BinaryStream::Read(std::int64_t count) {
     if (count <= 0) {
@@ -116,13 +130,25 @@ std::string BinaryStream::Read(std::int64_t count) {
     return out;
 }
 
-std::string BinaryStream::ReadPString() { return Read(ReadUInt8()); }
+std::string BinaryStream::ReadPString() {
+    return Read(ReadUInt8());
+}
 
-void BinaryStream::WriteUInt8(std::uint8_t value) { WriteNumber(value); }
-void BinaryStream::WriteInt16(std::int16_t value) { WriteNumber(value); }
-void BinaryStream::WriteInt32(std::int32_t value) { WriteNumber(value); }
-void BinaryStream::WriteDouble(double value) { WriteNumber(value); }
-void BinaryStream::WriteBoolean(bool value) { WriteUInt8(value ? 1 : 0); }
+void BinaryStream::WriteUInt8(std::uint8_t value) {
+    WriteNumber(value);
+}
+void BinaryStream::WriteInt16(std::int16_t value) {
+    WriteNumber(value);
+}
+void BinaryStream::WriteInt32(std::int32_t value) {
+    WriteNumber(value);
+}
+void BinaryStream::WriteDouble(double value) {
+    WriteNumber(value);
+}
+void BinaryStream::WriteBoolean(bool value) {
+    WriteUInt8(value ? 1 : 0);
+}
 void BinaryStream::Write(const std::string& bytes) {
     if (!bytes.empty()) {
         WriteRaw(bytes.data(), bytes.size());

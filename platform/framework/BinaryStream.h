@@ -34,7 +34,7 @@ public:
     double ReadDouble();
     bool ReadBoolean();
     std::string Read(std::int64_t count); // fewer bytes at the end of the file
-    std::string ReadPString();             // one count byte, then the bytes
+    std::string ReadPString();            // one count byte, then the bytes
 
     void WriteUInt8(std::uint8_t value);
     void WriteInt16(std::int16_t value);

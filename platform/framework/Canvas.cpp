@@ -86,11 +86,20 @@ protected:
         if (canvas_->KeyDown) {
             std::string key = e->text().toStdString();
             switch (e->key()) {
-            case Qt::Key_Left: key = std::string(1, char(28)); break;
-            case Qt::Key_Right: key = std::string(1, char(29)); break;
-            case Qt::Key_Up: key = std::string(1, char(30)); break;
-            case Qt::Key_Down: key = std::string(1, char(31)); break;
-            default: break;
+            case Qt::Key_Left:
+                key = std::string(1, char(28));
+                break;
+            case Qt::Key_Right:
+                key = std::string(1, char(29));
+                break;
+            case Qt::Key_Up:
+                key = std::string(1, char(30));
+                break;
+            case Qt::Key_Down:
+                key = std::string(1, char(31));
+                break;
+            default:
+                break;
             }
             Dispatch([&] { handled = canvas_->KeyDown(key); });
         }

@@ -32,30 +32,54 @@ void CarbonApplicationEventsMBS::Listen() {
 
 int MacKeyCodeForQtKey(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Escape: return 53;
-    case Qt::Key_Return: return 36;
-    case Qt::Key_Enter: return 76;
-    case Qt::Key_Space: return 49;
-    case Qt::Key_Tab: return 48;
-    case Qt::Key_Backspace: return 51;
-    case Qt::Key_Delete: return 117;
-    case Qt::Key_Left: return 123;
-    case Qt::Key_Right: return 124;
-    case Qt::Key_Down: return 125;
-    case Qt::Key_Up: return 126;
-    case Qt::Key_F1: return 122;
-    case Qt::Key_F2: return 120;
-    case Qt::Key_F3: return 99;
-    case Qt::Key_F4: return 118;
-    case Qt::Key_F5: return 96;
-    case Qt::Key_F6: return 97;
-    case Qt::Key_F7: return 98;
-    case Qt::Key_F8: return 100;
-    case Qt::Key_F9: return 101;
-    case Qt::Key_F10: return 109;
-    case Qt::Key_F11: return 103;
-    case Qt::Key_F12: return 111;
-    default: return -1;
+    case Qt::Key_Escape:
+        return 53;
+    case Qt::Key_Return:
+        return 36;
+    case Qt::Key_Enter:
+        return 76;
+    case Qt::Key_Space:
+        return 49;
+    case Qt::Key_Tab:
+        return 48;
+    case Qt::Key_Backspace:
+        return 51;
+    case Qt::Key_Delete:
+        return 117;
+    case Qt::Key_Left:
+        return 123;
+    case Qt::Key_Right:
+        return 124;
+    case Qt::Key_Down:
+        return 125;
+    case Qt::Key_Up:
+        return 126;
+    case Qt::Key_F1:
+        return 122;
+    case Qt::Key_F2:
+        return 120;
+    case Qt::Key_F3:
+        return 99;
+    case Qt::Key_F4:
+        return 118;
+    case Qt::Key_F5:
+        return 96;
+    case Qt::Key_F6:
+        return 97;
+    case Qt::Key_F7:
+        return 98;
+    case Qt::Key_F8:
+        return 100;
+    case Qt::Key_F9:
+        return 101;
+    case Qt::Key_F10:
+        return 109;
+    case Qt::Key_F11:
+        return 103;
+    case Qt::Key_F12:
+        return 111;
+    default:
+        return -1;
     }
 }
 

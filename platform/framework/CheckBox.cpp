@@ -13,13 +13,17 @@ CheckBox::CheckBox(Window& owner, std::string name, int index) : Control(owner, 
     QObject::connect(b, &QCheckBox::toggled, [this] { Dispatch(Action); });
 }
 
-std::string CheckBox::Caption() const { return static_cast<QCheckBox*>(widget())->text().toStdString(); }
+std::string CheckBox::Caption() const {
+    return static_cast<QCheckBox*>(widget())->text().toStdString();
+}
 
 void CheckBox::SetCaption(const std::string& caption) {
     static_cast<QCheckBox*>(widget())->setText(QString::fromStdString(caption));
 }
 
-bool CheckBox::Value() const { return static_cast<QCheckBox*>(widget())->isChecked(); }
+bool CheckBox::Value() const {
+    return static_cast<QCheckBox*>(widget())->isChecked();
+}
 
 void CheckBox::SetValue(bool checked) {
     auto* b = static_cast<QCheckBox*>(widget());

@@ -20,7 +20,9 @@ Control::Control(Window& owner, std::string name, int index)
 
 Control::~Control() = default;
 
-QWidget* Control::widget() const { return impl_->widget; }
+QWidget* Control::widget() const {
+    return impl_->widget;
+}
 
 void Control::SetWidget(QWidget* w) {
     impl_->widget = w;
@@ -30,28 +32,48 @@ void Control::SetWidget(QWidget* w) {
     w->show();
 }
 
-int Control::Left() const { return widget() ? widget()->x() : 0; }
-int Control::Top() const { return widget() ? widget()->y() : 0; }
-int Control::Width() const { return widget() ? widget()->width() : 0; }
-int Control::Height() const { return widget() ? widget()->height() : 0; }
+int Control::Left() const {
+    return widget() ? widget()->x() : 0;
+}
+int Control::Top() const {
+    return widget() ? widget()->y() : 0;
+}
+int Control::Width() const {
+    return widget() ? widget()->width() : 0;
+}
+int Control::Height() const {
+    return widget() ? widget()->height() : 0;
+}
 
 void Control::SetBounds(int left, int top, int width, int height) {
     if (QWidget* w = widget()) {
         w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
     }
 }
-void Control::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-void Control::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-void Control::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void Control::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+void Control::SetLeft(int left) {
+    SetBounds(left, Top(), Width(), Height());
+}
+void Control::SetTop(int top) {
+    SetBounds(Left(), top, Width(), Height());
+}
+void Control::SetWidth(int width) {
+    SetBounds(Left(), Top(), width, Height());
+}
+void Control::SetHeight(int height) {
+    SetBounds(Left(), Top(), Width(), height);
+}
 
-bool Control::Visible() const { return widget() && !widget()->isHidden(); }
+bool Control::Visible() const {
+    return widget() && !widget()->isHidden();
+}
 void Control::SetVisible(bool visible) {
     if (QWidget* w = widget()) {
         w->setVisible(visible);
     }
 }
-bool Control::Enabled() const { return widget() && widget()->isEnabled(); }
+bool Control::Enabled() const {
+    return widget() && widget()->isEnabled();
+}
 void Control::SetEnabled(bool enabled) {
     if (QWidget* w = widget()) {
         w->setEnabled(enabled);
@@ -89,7 +111,9 @@ void Control::SetFocus() {
         w->setFocus(Qt::OtherFocusReason);
     }
 }
-bool Control::HasFocus() const { return widget() && widget()->hasFocus(); }
+bool Control::HasFocus() const {
+    return widget() && widget()->hasFocus();
+}
 void Control::SetAcceptFocus(bool accept) {
     if (QWidget* w = widget()) {
         w->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
@@ -99,7 +123,9 @@ void Control::SetAcceptFocus(bool accept) {
 void Control::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
     menuHandlers_[itemName] = std::move(handler);
 }
-bool Control::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+bool Control::HasMenuHandler(const std::string& itemName) const {
+    return menuHandlers_.count(itemName) > 0;
+}
 bool Control::RunMenuHandler(const std::string& itemName) {
     auto it = menuHandlers_.find(itemName);
     if (it == menuHandlers_.end()) {

@@ -35,7 +35,8 @@ double Val(std::string_view text) {
         return 0.0;
     }
     double value = 0.0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::fixed | std::chars_format::scientific);
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value,
+                                     std::chars_format::fixed | std::chars_format::scientific);
     if (ec != std::errc()) {
         // A number too large for a Double reads as infinity; anything else as 0.
         if (ec == std::errc::result_out_of_range && end != rest.data()) {
@@ -58,6 +59,8 @@ std::string Str(double value) {
     return std::string(buf, end);
 }
 
-std::string Str(std::int64_t value) { return std::to_string(value); }
+std::string Str(std::int64_t value) {
+    return std::to_string(value);
+}
 
 } // namespace platform

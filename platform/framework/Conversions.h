@@ -18,6 +18,8 @@ double Val(std::string_view text);
 // shortest exact form ("29.97").
 std::string Str(double value);
 std::string Str(std::int64_t value);
-inline std::string Str(int value) { return Str(static_cast<std::int64_t>(value)); }
+inline std::string Str(int value) {
+    return Str(static_cast<std::int64_t>(value));
+}
 
 } // namespace platform

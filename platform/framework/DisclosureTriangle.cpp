@@ -20,7 +20,9 @@ DisclosureTriangle::DisclosureTriangle(Window& owner, std::string name, int inde
     });
 }
 
-bool DisclosureTriangle::Value() const { return static_cast<QToolButton*>(widget())->isChecked(); }
+bool DisclosureTriangle::Value() const {
+    return static_cast<QToolButton*>(widget())->isChecked();
+}
 
 void DisclosureTriangle::SetValue(bool open) {
     auto* b = static_cast<QToolButton*>(widget());

@@ -23,20 +23,26 @@ EditField::EditField(Window& owner, std::string name, int index) : Control(owner
     QObject::connect(e, &QLineEdit::textChanged, [this] { Dispatch(TextChange); });
 }
 
-std::string EditField::Text() const { return static_cast<QLineEdit*>(widget())->text().toStdString(); }
+std::string EditField::Text() const {
+    return static_cast<QLineEdit*>(widget())->text().toStdString();
+}
 
 void EditField::SetText(const std::string& text) {
     static_cast<QLineEdit*>(widget())->setText(QString::fromStdString(text));
 }
 
-int EditField::Length() const { return static_cast<int>(static_cast<QLineEdit*>(widget())->text().size()); }
+int EditField::Length() const {
+    return static_cast<int>(static_cast<QLineEdit*>(widget())->text().size());
+}
 
 int EditField::SelStart() const {
     auto* e = static_cast<QLineEdit*>(widget());
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
 
-int EditField::SelLength() const { return static_cast<int>(static_cast<QLineEdit*>(widget())->selectedText().size()); }
+int EditField::SelLength() const {
+    return static_cast<int>(static_cast<QLineEdit*>(widget())->selectedText().size());
+}
 
 void EditField::SetSelection(int start, int length) {
     auto* e = static_cast<QLineEdit*>(widget());
@@ -48,9 +54,13 @@ void EditField::SetSelection(int start, int length) {
     }
 }
 
-void EditField::SetReadOnly(bool readOnly) { static_cast<QLineEdit*>(widget())->setReadOnly(readOnly); }
+void EditField::SetReadOnly(bool readOnly) {
+    static_cast<QLineEdit*>(widget())->setReadOnly(readOnly);
+}
 
-void EditField::SetLimitText(int characters) { limit_ = characters; }
+void EditField::SetLimitText(int characters) {
+    limit_ = characters;
+}
 
 void EditField::SetAlignment(int alignment) {
     Qt::Alignment a = alignment == 2 ? Qt::AlignHCenter : alignment == 3 ? Qt::AlignRight : Qt::AlignLeft;

@@ -120,10 +120,18 @@ void SetAttr(const fs::path& p, const char* name, const std::string& code) {
 }
 } // namespace
 
-std::string FolderItem::MacType() const { return GetAttr(path_, "user.mac.type"); }
-std::string FolderItem::MacCreator() const { return GetAttr(path_, "user.mac.creator"); }
-void FolderItem::SetMacType(const std::string& code) const { SetAttr(path_, "user.mac.type", code); }
-void FolderItem::SetMacCreator(const std::string& code) const { SetAttr(path_, "user.mac.creator", code); }
+std::string FolderItem::MacType() const {
+    return GetAttr(path_, "user.mac.type");
+}
+std::string FolderItem::MacCreator() const {
+    return GetAttr(path_, "user.mac.creator");
+}
+void FolderItem::SetMacType(const std::string& code) const {
+    SetAttr(path_, "user.mac.type", code);
+}
+void FolderItem::SetMacCreator(const std::string& code) const {
+    SetAttr(path_, "user.mac.creator", code);
+}
 
 BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool write) const {
     if (Directory()) {

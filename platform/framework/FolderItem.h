@@ -18,7 +18,9 @@ using BinaryStreamPtr = std::shared_ptr<BinaryStream>;
 class FolderItem {
 public:
     explicit FolderItem(std::filesystem::path path);
-    static FolderItemPtr FromPath(const std::filesystem::path& path) { return std::make_shared<FolderItem>(path); }
+    static FolderItemPtr FromPath(const std::filesystem::path& path) {
+        return std::make_shared<FolderItem>(path);
+    }
 
     const std::filesystem::path& Path() const { return path_; }
     std::string Name() const;

@@ -10,7 +10,9 @@
 namespace platform {
 
 namespace {
-QColor ToQColor(Color c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
+QColor ToQColor(Color c) {
+    return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
+}
 
 QFont FontFor(const Graphics& g) {
     QFont f = QApplication::font();
@@ -47,8 +49,12 @@ private:
 Graphics::Graphics(std::unique_ptr<Target> target) : target_(std::move(target)) {}
 Graphics::~Graphics() = default;
 
-int Graphics::Width() const { return target_->image ? target_->image->width() : 0; }
-int Graphics::Height() const { return target_->image ? target_->image->height() : 0; }
+int Graphics::Width() const {
+    return target_->image ? target_->image->width() : 0;
+}
+int Graphics::Height() const {
+    return target_->image ? target_->image->height() : 0;
+}
 
 void Graphics::FillRect(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) {
@@ -133,8 +139,12 @@ int Graphics::StringWidth(const std::string& text) {
     return QFontMetrics(FontFor(*this)).horizontalAdvance(QString::fromStdString(text));
 }
 
-int Graphics::TextHeight() { return QFontMetrics(FontFor(*this)).height(); }
-int Graphics::TextAscent() { return QFontMetrics(FontFor(*this)).ascent(); }
+int Graphics::TextHeight() {
+    return QFontMetrics(FontFor(*this)).height();
+}
+int Graphics::TextAscent() {
+    return QFontMetrics(FontFor(*this)).ascent();
+}
 
 Color Graphics::Pixel(int x, int y) const {
     const QImage* img = target_->image;

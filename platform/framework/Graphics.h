@@ -12,7 +12,8 @@ class Picture;
 // Colours are 0xRRGGBB.
 using Color = std::uint32_t;
 constexpr Color RGB(int r, int g, int b) {
-    return (static_cast<Color>(r & 255) << 16) | (static_cast<Color>(g & 255) << 8) | static_cast<Color>(b & 255);
+    return (static_cast<Color>(r & 255) << 16) | (static_cast<Color>(g & 255) << 8) |
+           static_cast<Color>(b & 255);
 }
 
 class Graphics {

@@ -22,11 +22,23 @@ template <class T> void Put(std::vector<std::uint8_t>& b, std::size_t offset, T 
 }
 } // namespace
 
-std::uint64_t MemoryBlock::UInt64Value(std::size_t offset) const { return Get<std::uint64_t>(bytes_, offset); }
-void MemoryBlock::SetUInt64Value(std::size_t offset, std::uint64_t value) { Put(bytes_, offset, value); }
-std::int16_t MemoryBlock::Int16Value(std::size_t offset) const { return Get<std::int16_t>(bytes_, offset); }
-void MemoryBlock::SetInt16Value(std::size_t offset, std::int16_t value) { Put(bytes_, offset, value); }
-std::int32_t MemoryBlock::Int32Value(std::size_t offset) const { return Get<std::int32_t>(bytes_, offset); }
-void MemoryBlock::SetInt32Value(std::size_t offset, std::int32_t value) { Put(bytes_, offset, value); }
+std::uint64_t MemoryBlock::UInt64Value(std::size_t offset) const {
+    return Get<std::uint64_t>(bytes_, offset);
+}
+void MemoryBlock::SetUInt64Value(std::size_t offset, std::uint64_t value) {
+    Put(bytes_, offset, value);
+}
+std::int16_t MemoryBlock::Int16Value(std::size_t offset) const {
+    return Get<std::int16_t>(bytes_, offset);
+}
+void MemoryBlock::SetInt16Value(std::size_t offset, std::int16_t value) {
+    Put(bytes_, offset, value);
+}
+std::int32_t MemoryBlock::Int32Value(std::size_t offset) const {
+    return Get<std::int32_t>(bytes_, offset);
+}
+void MemoryBlock::SetInt32Value(std::size_t offset, std::int32_t value) {
+    Put(bytes_, offset, value);
+}
 
 } // namespace platform

@@ -38,8 +38,8 @@ public:
 
     void Append(const MenuItemPtr& child);
     int Count() const { return static_cast<int>(children_.size()); }
-    MenuItemPtr Item(int index) const; // 0-based; nil out of range
-    MenuItemPtr Child(const std::string& name) const; // a direct child by name
+    MenuItemPtr Item(int index) const;                 // 0-based; nil out of range
+    MenuItemPtr Child(const std::string& name) const;  // a direct child by name
     MenuItemPtr Lookup(const std::string& name) const; // at any depth below this item
 
 private:

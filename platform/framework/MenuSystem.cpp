@@ -113,7 +113,8 @@ Control* FocusedControl() {
     return nullptr;
 }
 
-void ForEach(const MenuItemPtr& root, const std::function<void(const MenuItemPtr&, int depth)>& fn, int depth = 0) {
+void ForEach(const MenuItemPtr& root, const std::function<void(const MenuItemPtr&, int depth)>& fn,
+             int depth = 0) {
     for (int i = 0; i < root->Count(); ++i) {
         auto item = root->Item(i);
         fn(item, depth);
@@ -152,7 +153,8 @@ void SyncNow() {
     }
 }
 
-QMenu* BuildMenu(View& view, const MenuItemPtr& menuItem, QWidget* parent, std::vector<MenuItemPtr>& appItems);
+QMenu* BuildMenu(View& view, const MenuItemPtr& menuItem, QWidget* parent,
+                 std::vector<MenuItemPtr>& appItems);
 
 void AddItem(View& view, QMenu* menu, const MenuItemPtr& item) {
     QAction* a = nullptr;
@@ -166,7 +168,8 @@ void AddItem(View& view, QMenu* menu, const MenuItemPtr& item) {
     view.links.push_back({a, item});
 }
 
-QMenu* BuildMenu(View& view, const MenuItemPtr& menuItem, QWidget* parent, std::vector<MenuItemPtr>& appItems) {
+QMenu* BuildMenu(View& view, const MenuItemPtr& menuItem, QWidget* parent,
+                 std::vector<MenuItemPtr>& appItems) {
     auto* menu = new QMenu(QString::fromStdString(menuItem->Text()), parent);
     QObject::connect(menu, &QMenu::aboutToShow, [] {
         UpdateEnabling();
@@ -293,7 +296,8 @@ void AttachView(QMenuBar* bar, const MenuItemPtr& root) {
         return;
     }
     auto& views = Views();
-    views.erase(std::remove_if(views.begin(), views.end(), [](const View& v) { return !v.bar; }), views.end());
+    views.erase(std::remove_if(views.begin(), views.end(), [](const View& v) { return !v.bar; }),
+                views.end());
     views.push_back(View{bar, root, {}});
     Build(views.back());
 }

@@ -49,8 +49,12 @@ PicturePtr PictureFromImage(const QImage& image) {
     return p;
 }
 
-int Picture::Width() const { return impl_->image.width(); }
-int Picture::Height() const { return impl_->image.height(); }
+int Picture::Width() const {
+    return impl_->image.width();
+}
+int Picture::Height() const {
+    return impl_->image.height();
+}
 
 platform::Graphics& Picture::Graphics() {
     if (!impl_->graphics) {
@@ -69,8 +73,12 @@ Picture* Picture::Mask(bool create) {
     return impl_->mask.get();
 }
 
-const Picture* Picture::Mask() const { return impl_->mask.get(); }
-bool Picture::HasMask() const { return impl_->mask != nullptr; }
+const Picture* Picture::Mask() const {
+    return impl_->mask.get();
+}
+bool Picture::HasMask() const {
+    return impl_->mask != nullptr;
+}
 
 Color Picture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
@@ -86,9 +94,15 @@ void Picture::SetPixel(int x, int y, Color c) {
     impl_->image.setPixel(x, y, 0xFF000000u | (c & 0xFFFFFF));
 }
 
-std::uint8_t* Picture::Bits() { return impl_->image.bits(); }
-const std::uint8_t* Picture::Bits() const { return impl_->image.constBits(); }
-int Picture::BytesPerLine() const { return static_cast<int>(impl_->image.bytesPerLine()); }
+std::uint8_t* Picture::Bits() {
+    return impl_->image.bits();
+}
+const std::uint8_t* Picture::Bits() const {
+    return impl_->image.constBits();
+}
+int Picture::BytesPerLine() const {
+    return static_cast<int>(impl_->image.bytesPerLine());
+}
 
 bool Picture::SavePNG(const FolderItem& file) const {
     QImage out = HasMask() ? CompositedImage(*this) : impl_->image;

@@ -27,13 +27,17 @@ void PopupMenu::DeleteAllRows() {
     c->clear();
 }
 
-int PopupMenu::ListCount() const { return static_cast<QComboBox*>(widget())->count(); }
+int PopupMenu::ListCount() const {
+    return static_cast<QComboBox*>(widget())->count();
+}
 
 std::string PopupMenu::List(int row) const {
     return static_cast<QComboBox*>(widget())->itemText(row).toStdString();
 }
 
-int PopupMenu::ListIndex() const { return static_cast<QComboBox*>(widget())->currentIndex(); }
+int PopupMenu::ListIndex() const {
+    return static_cast<QComboBox*>(widget())->currentIndex();
+}
 
 void PopupMenu::SetListIndex(int row) {
     auto* c = static_cast<QComboBox*>(widget());
@@ -49,6 +53,8 @@ void PopupMenu::SetListIndex(int row) {
     }
 }
 
-std::string PopupMenu::Text() const { return static_cast<QComboBox*>(widget())->currentText().toStdString(); }
+std::string PopupMenu::Text() const {
+    return static_cast<QComboBox*>(widget())->currentText().toStdString();
+}
 
 } // namespace platform

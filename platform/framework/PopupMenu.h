@@ -14,7 +14,7 @@ public:
     void DeleteAllRows();
     int ListCount() const;
     std::string List(int row) const;
-    int ListIndex() const; // -1 when no row is chosen
+    int ListIndex() const;      // -1 when no row is chosen
     void SetListIndex(int row); // runs Change when the row changes
     std::string Text() const;   // the chosen row's text; empty when none
 

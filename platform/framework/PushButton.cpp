@@ -13,7 +13,9 @@ PushButton::PushButton(Window& owner, std::string name, int index) : Control(own
     QObject::connect(b, &QPushButton::clicked, [this] { Dispatch([this] { Push(); }); });
 }
 
-std::string PushButton::Caption() const { return static_cast<QPushButton*>(widget())->text().toStdString(); }
+std::string PushButton::Caption() const {
+    return static_cast<QPushButton*>(widget())->text().toStdString();
+}
 
 void PushButton::SetCaption(const std::string& caption) {
     static_cast<QPushButton*>(widget())->setText(QString::fromStdString(caption));
@@ -24,7 +26,9 @@ void PushButton::SetDefault(bool isDefault) {
     static_cast<QPushButton*>(widget())->setDefault(isDefault);
 }
 
-void PushButton::SetCancel(bool isCancel) { cancel_ = isCancel; }
+void PushButton::SetCancel(bool isCancel) {
+    cancel_ = isCancel;
+}
 
 void PushButton::Push() {
     if (Action) {

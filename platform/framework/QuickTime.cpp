@@ -15,22 +15,32 @@ using tillowen::movie::FourCC;
 
 QTTrack::QTTrack(std::shared_ptr<tillowen::movie::Track> track) : track_(std::move(track)) {}
 QTTrack::~QTTrack() = default;
-double QTTrack::Duration() const { return track_->durationSeconds(); }
-std::int32_t QTTrack::Handle() const { return track_->handle(); }
+double QTTrack::Duration() const {
+    return track_->durationSeconds();
+}
+std::int32_t QTTrack::Handle() const {
+    return track_->handle();
+}
 
-std::string QTVideoTrack::CompressionType() const { return track_->compressionType().text(); }
+std::string QTVideoTrack::CompressionType() const {
+    return track_->compressionType().text();
+}
 
 void QTVideoTrack::SetCompressionType(const std::string& code) {
     track_->setCompression(FourCC(code), track_->compressionQuality());
 }
 
-double QTVideoTrack::CompressionQuality() const { return track_->compressionQuality(); }
+double QTVideoTrack::CompressionQuality() const {
+    return track_->compressionQuality();
+}
 
 void QTVideoTrack::SetCompressionQuality(double quality) {
     track_->setCompression(track_->compressionType(), quality);
 }
 
-double QTVideoTrack::FrameRate() const { return track_->frameRate(); }
+double QTVideoTrack::FrameRate() const {
+    return track_->frameRate();
+}
 
 void QTVideoTrack::AppendPicture(const Picture& picture) {
     const QImage& img = picture.impl().image;
@@ -86,12 +96,24 @@ QTSoundTrackPtr EditableMovie::SoundTrack(int index) const {
     return t ? std::make_shared<QTSoundTrack>(t) : nullptr;
 }
 
-int EditableMovie::TrackCount() const { return movie_->trackCount(); }
-int EditableMovie::TimeScale() const { return static_cast<int>(movie_->timeScale()); }
-double EditableMovie::Duration() const { return movie_->durationSeconds(); }
-int EditableMovie::BaseMovieWidth() const { return movie_->baseWidth(); }
-int EditableMovie::BaseMovieHeight() const { return movie_->baseHeight(); }
-std::int32_t EditableMovie::Handle() const { return movie_->handle(); }
+int EditableMovie::TrackCount() const {
+    return movie_->trackCount();
+}
+int EditableMovie::TimeScale() const {
+    return static_cast<int>(movie_->timeScale());
+}
+double EditableMovie::Duration() const {
+    return movie_->durationSeconds();
+}
+int EditableMovie::BaseMovieWidth() const {
+    return movie_->baseWidth();
+}
+int EditableMovie::BaseMovieHeight() const {
+    return movie_->baseHeight();
+}
+std::int32_t EditableMovie::Handle() const {
+    return movie_->handle();
+}
 
 bool EditableMovie::CommitChanges() {
     std::string error;
@@ -115,7 +137,9 @@ tillowen::movie::TimeValue Clamped(tillowen::movie::TimeValue t, tillowen::movie
 }
 } // namespace
 
-double EditableMovie::SelStart() const { return movie_->timeToSeconds(movie_->selection().start); }
+double EditableMovie::SelStart() const {
+    return movie_->timeToSeconds(movie_->selection().start);
+}
 
 void EditableMovie::SetSelStart(double seconds) {
     auto sel = movie_->selection();
@@ -124,7 +148,9 @@ void EditableMovie::SetSelStart(double seconds) {
     movie_->setSelection(sel);
 }
 
-double EditableMovie::SelLength() const { return movie_->timeToSeconds(movie_->selection().length); }
+double EditableMovie::SelLength() const {
+    return movie_->timeToSeconds(movie_->selection().length);
+}
 
 void EditableMovie::SetSelLength(double seconds) {
     auto sel = movie_->selection();
@@ -132,19 +158,35 @@ void EditableMovie::SetSelLength(double seconds) {
     movie_->setSelection(sel);
 }
 
-double EditableMovie::Position() const { return movie_->timeToSeconds(movie_->currentTime()); }
+double EditableMovie::Position() const {
+    return movie_->timeToSeconds(movie_->currentTime());
+}
 
 void EditableMovie::SetPosition(double seconds) {
     movie_->setCurrentTime(Clamped(movie_->secondsToTime(seconds), movie_->duration()));
 }
 
-void EditableMovie::Cut() { movie_->cut(); }
-void EditableMovie::Copy() const { movie_->copy(); }
-void EditableMovie::Paste() { movie_->paste(); }
-void EditableMovie::Clear() { movie_->clear(); }
-void EditableMovie::Trim() { movie_->trim(); }
-void EditableMovie::Undo() { movie_->undo(); }
-bool EditableMovie::CanUndo() const { return movie_->canUndo(); }
+void EditableMovie::Cut() {
+    movie_->cut();
+}
+void EditableMovie::Copy() const {
+    movie_->copy();
+}
+void EditableMovie::Paste() {
+    movie_->paste();
+}
+void EditableMovie::Clear() {
+    movie_->clear();
+}
+void EditableMovie::Trim() {
+    movie_->trim();
+}
+void EditableMovie::Undo() {
+    movie_->undo();
+}
+bool EditableMovie::CanUndo() const {
+    return movie_->canUndo();
+}
 
 bool EditableMovie::ScaleMovieSegment(double start, double oldDuration, double newDuration) {
     movie_->saveUndoState();

@@ -37,16 +37,30 @@ X11Services* X11() {
 }
 
 namespace Keyboard {
-bool AsyncKeyDown(int macKeyCode) { return X11() && X11()->keyboard.AsyncKeyDown(macKeyCode); }
-bool AsyncCommandKey() { return X11() && X11()->keyboard.AsyncCommandKey(); }
-bool AsyncOptionKey() { return X11() && X11()->keyboard.AsyncOptionKey(); }
-bool AsyncControlKey() { return X11() && X11()->keyboard.AsyncControlKey(); }
-bool AsyncShiftKey() { return X11() && X11()->keyboard.AsyncShiftKey(); }
+bool AsyncKeyDown(int macKeyCode) {
+    return X11() && X11()->keyboard.AsyncKeyDown(macKeyCode);
+}
+bool AsyncCommandKey() {
+    return X11() && X11()->keyboard.AsyncCommandKey();
+}
+bool AsyncOptionKey() {
+    return X11() && X11()->keyboard.AsyncOptionKey();
+}
+bool AsyncControlKey() {
+    return X11() && X11()->keyboard.AsyncControlKey();
+}
+bool AsyncShiftKey() {
+    return X11() && X11()->keyboard.AsyncShiftKey();
+}
 } // namespace Keyboard
 
 namespace System {
-int MouseX() { return X11() ? X11()->pointer.MouseX() : 0; }
-int MouseY() { return X11() ? X11()->pointer.MouseY() : 0; }
+int MouseX() {
+    return X11() ? X11()->pointer.MouseX() : 0;
+}
+int MouseY() {
+    return X11() ? X11()->pointer.MouseY() : 0;
+}
 } // namespace System
 
 namespace {
@@ -78,7 +92,9 @@ QString FilterFor(const FileType& type) {
 }
 } // namespace
 
-int ScreenCount() { return static_cast<int>(QGuiApplication::screens().size()); }
+int ScreenCount() {
+    return static_cast<int>(QGuiApplication::screens().size());
+}
 
 ScreenRect Screen(int index) {
     auto list = OrderedScreens();
@@ -99,9 +115,13 @@ void MsgBox(const std::string& text) {
     box.exec();
 }
 
-void Beep() { QApplication::beep(); }
+void Beep() {
+    QApplication::beep();
+}
 
-void ShowURL(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void ShowURL(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
 
 FolderItemPtr GetOpenFolderItem(const FileType& filter) {
     QString f = QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), FilterFor(filter));
@@ -109,8 +129,8 @@ FolderItemPtr GetOpenFolderItem(const FileType& filter) {
 }
 
 FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName) {
-    QString f =
-        QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(defaultName), FilterFor(filter));
+    QString f = QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(defaultName),
+                                             FilterFor(filter));
     return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
 }
 

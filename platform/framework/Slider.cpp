@@ -13,8 +13,12 @@ Slider::Slider(Window& owner, std::string name, int index) : Control(owner, std:
     QObject::connect(s, &QSlider::valueChanged, [this] { Dispatch(ValueChanged); });
 }
 
-int Slider::Minimum() const { return static_cast<QSlider*>(widget())->minimum(); }
-int Slider::Maximum() const { return static_cast<QSlider*>(widget())->maximum(); }
+int Slider::Minimum() const {
+    return static_cast<QSlider*>(widget())->minimum();
+}
+int Slider::Maximum() const {
+    return static_cast<QSlider*>(widget())->maximum();
+}
 
 void Slider::SetRange(int minimum, int maximum) {
     auto* s = static_cast<QSlider*>(widget());
@@ -22,7 +26,9 @@ void Slider::SetRange(int minimum, int maximum) {
     s->setRange(minimum, maximum);
 }
 
-int Slider::Value() const { return static_cast<QSlider*>(widget())->value(); }
+int Slider::Value() const {
+    return static_cast<QSlider*>(widget())->value();
+}
 
 void Slider::SetValue(int value) {
     auto* s = static_cast<QSlider*>(widget());

@@ -22,6 +22,8 @@ SoundPtr Sound::Open(const FolderItem& file) {
     }
 }
 
-void Sound::Play() { impl_->player.Play(); }
+void Sound::Play() {
+    impl_->player.Play();
+}
 
 } // namespace platform

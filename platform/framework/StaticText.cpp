@@ -10,7 +10,9 @@ StaticText::StaticText(Window& owner, std::string name, int index) : Control(own
     SetWidget(l);
 }
 
-std::string StaticText::Text() const { return static_cast<QLabel*>(widget())->text().toStdString(); }
+std::string StaticText::Text() const {
+    return static_cast<QLabel*>(widget())->text().toStdString();
+}
 
 void StaticText::SetText(const std::string& text) {
     QString t = QString::fromStdString(text);
@@ -23,7 +25,9 @@ void StaticText::SetAlignment(int alignment) {
     static_cast<QLabel*>(widget())->setAlignment(a | Qt::AlignTop);
 }
 
-void StaticText::SetMultiline(bool multiline) { static_cast<QLabel*>(widget())->setWordWrap(multiline); }
+void StaticText::SetMultiline(bool multiline) {
+    static_cast<QLabel*>(widget())->setWordWrap(multiline);
+}
 
 void StaticText::SetTextColor(Color color) {
     auto* l = static_cast<QLabel*>(widget());

@@ -12,7 +12,7 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text); // a carriage return or line feed starts a new line
-    void SetAlignment(int alignment);       // 0 default, 1 left, 2 centre, 3 right
+    void SetAlignment(int alignment);      // 0 default, 1 left, 2 centre, 3 right
     void SetMultiline(bool multiline);
     void SetTextColor(Color color);
 };

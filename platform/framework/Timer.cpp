@@ -29,7 +29,9 @@ void Timer::SetPeriod(int milliseconds) {
     }
 }
 
-void Timer::Reset() { Apply(); }
+void Timer::Reset() {
+    Apply();
+}
 
 void Timer::Apply() {
     if (mode_ == 0) {

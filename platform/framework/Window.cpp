@@ -70,23 +70,36 @@ Qt::WindowFlags FlagsFor(const WindowDesign& d) {
 // Key events as the program sees them: the typed character; arrows as 28-31, Backspace as 8.
 std::string KeyText(const QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Left: return std::string(1, char(28));
-    case Qt::Key_Right: return std::string(1, char(29));
-    case Qt::Key_Up: return std::string(1, char(30));
-    case Qt::Key_Down: return std::string(1, char(31));
-    case Qt::Key_Backspace: return std::string(1, char(8));
-    case Qt::Key_Delete: return std::string(1, char(127));
-    case Qt::Key_Return: return std::string(1, char(13));
-    case Qt::Key_Enter: return std::string(1, char(3));
-    case Qt::Key_Escape: return std::string(1, char(27));
-    case Qt::Key_Tab: return std::string(1, char(9));
-    default: return e->text().toStdString();
+    case Qt::Key_Left:
+        return std::string(1, char(28));
+    case Qt::Key_Right:
+        return std::string(1, char(29));
+    case Qt::Key_Up:
+        return std::string(1, char(30));
+    case Qt::Key_Down:
+        return std::string(1, char(31));
+    case Qt::Key_Backspace:
+        return std::string(1, char(8));
+    case Qt::Key_Delete:
+        return std::string(1, char(127));
+    case Qt::Key_Return:
+        return std::string(1, char(13));
+    case Qt::Key_Enter:
+        return std::string(1, char(3));
+    case Qt::Key_Escape:
+        return std::string(1, char(27));
+    case Qt::Key_Tab:
+        return std::string(1, char(9));
+    default:
+        return e->text().toStdString();
     }
 }
 
 } // namespace
 
-int WindowCount() { return static_cast<int>(OpenWindows().size()); }
+int WindowCount() {
+    return static_cast<int>(OpenWindows().size());
+}
 
 std::shared_ptr<Window> WindowAt(int index) {
     auto& w = OpenWindows();
@@ -105,9 +118,13 @@ Window* WindowOfWidget(QWidget* w) {
     return nullptr;
 }
 
-Window* FrontWindow() { return WindowOfWidget(QApplication::activeWindow()); }
+Window* FrontWindow() {
+    return WindowOfWidget(QApplication::activeWindow());
+}
 
-bool ModalWindowActive() { return g_modalDepth > 0; }
+bool ModalWindowActive() {
+    return g_modalDepth > 0;
+}
 
 void WindowActivated(Window& w) {
     auto& list = OpenWindows();
@@ -351,7 +368,9 @@ void Window::NotifyResized() {
     Dispatch([this] { Event_Resized(); });
 }
 
-void Window::RegisterControl(std::shared_ptr<Control> c) { controls_.push_back(std::move(c)); }
+void Window::RegisterControl(std::shared_ptr<Control> c) {
+    controls_.push_back(std::move(c));
+}
 
 std::shared_ptr<Timer> Window::AddTimer(const std::string& name) {
     auto t = std::make_shared<Timer>(name);
@@ -368,9 +387,15 @@ Control* Window::ControlNamed(const std::string& name, int index) const {
     return nullptr;
 }
 
-int Window::Left() const { return impl_->top ? impl_->top->geometry().x() : 0; }
-int Window::Top() const { return impl_->top ? impl_->top->geometry().y() : 0; }
-int Window::Width() const { return impl_->top ? impl_->top->geometry().width() : 0; }
+int Window::Left() const {
+    return impl_->top ? impl_->top->geometry().x() : 0;
+}
+int Window::Top() const {
+    return impl_->top ? impl_->top->geometry().y() : 0;
+}
+int Window::Width() const {
+    return impl_->top ? impl_->top->geometry().width() : 0;
+}
 int Window::Height() const {
     return impl_->top ? impl_->top->geometry().height() - impl_->MenuBarHeight() : 0;
 }
@@ -417,7 +442,9 @@ void Window::SetHeight(int height) {
     }
 }
 
-bool Window::Visible() const { return impl_->top && (impl_->top->isVisible() || impl_->pendingShow); }
+bool Window::Visible() const {
+    return impl_->top && (impl_->top->isVisible() || impl_->pendingShow);
+}
 
 void Window::SetVisible(bool visible) {
     if (!impl_->top) {
@@ -432,7 +459,9 @@ void Window::SetVisible(bool visible) {
     }
 }
 
-std::string Window::Title() const { return impl_->design.Title; }
+std::string Window::Title() const {
+    return impl_->design.Title;
+}
 
 void Window::SetTitle(const std::string& title) {
     impl_->design.Title = title;
@@ -441,7 +470,9 @@ void Window::SetTitle(const std::string& title) {
     }
 }
 
-bool Window::MenuBarVisible() const { return impl_->design.MenuBarVisible; }
+bool Window::MenuBarVisible() const {
+    return impl_->design.MenuBarVisible;
+}
 
 void Window::SetMenuBarVisible(bool visible) {
     impl_->design.MenuBarVisible = visible;
@@ -451,7 +482,9 @@ void Window::SetMenuBarVisible(bool visible) {
     }
 }
 
-bool Window::FullScreen() const { return impl_->fullScreen; }
+bool Window::FullScreen() const {
+    return impl_->fullScreen;
+}
 
 void Window::SetFullScreen(bool on) {
     impl_->fullScreen = on;
@@ -532,7 +565,9 @@ void Window::Hide() {
     }
 }
 
-bool Window::IsClosed() const { return impl_->closed; }
+bool Window::IsClosed() const {
+    return impl_->closed;
+}
 
 void Window::Close() {
     if (impl_->closed) {
@@ -555,7 +590,9 @@ void Window::Close() {
     }
 }
 
-void CloseWindowForQuit(Window& w) { w.Close(); }
+void CloseWindowForQuit(Window& w) {
+    w.Close();
+}
 
 void Window::Refresh(bool) {
     if (impl_->top) {
@@ -569,7 +606,9 @@ void Window::UpdateNow() {
     }
 }
 
-PicturePtr Window::Backdrop() const { return impl_->backdrop; }
+PicturePtr Window::Backdrop() const {
+    return impl_->backdrop;
+}
 
 void Window::SetBackdrop(PicturePtr picture) {
     impl_->backdrop = std::move(picture);
@@ -578,7 +617,9 @@ void Window::SetBackdrop(PicturePtr picture) {
     }
 }
 
-bool Window::CollapsedMBS() const { return impl_->top && impl_->top->isMinimized(); }
+bool Window::CollapsedMBS() const {
+    return impl_->top && impl_->top->isMinimized();
+}
 
 void Window::SetCollapsedMBS(bool minimized) {
     if (!impl_->top) {
@@ -598,7 +639,9 @@ void Window::SetModifiedMBS(bool modified) {
     }
 }
 
-bool Window::ModifiedMBS() const { return impl_->modified; }
+bool Window::ModifiedMBS() const {
+    return impl_->modified;
+}
 
 void Window::SetIgnoreClicksMBS(bool ignore) {
     if (impl_->top) {
@@ -624,7 +667,9 @@ void Window::AddMenuHandler(const std::string& itemName, std::function<bool()> h
     menuHandlers_[itemName] = std::move(handler);
 }
 
-bool Window::HasMenuHandler(const std::string& itemName) const { return menuHandlers_.count(itemName) > 0; }
+bool Window::HasMenuHandler(const std::string& itemName) const {
+    return menuHandlers_.count(itemName) > 0;
+}
 
 bool Window::RunMenuHandler(const std::string& itemName) {
     auto it = menuHandlers_.find(itemName);

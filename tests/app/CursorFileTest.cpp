@@ -20,7 +20,9 @@ std::string BE(double d) {
     }
     return s;
 }
-std::string BE16(int v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 255)}; }
+std::string BE16(int v) {
+    return {static_cast<char>(v >> 8), static_cast<char>(v & 255)};
+}
 
 // A cursor file W x H whose image pixel (x, y) is (x*40, y*40, 7) and mask pixel grey x*100.
 std::string CursorBytes(double ox, double oy, int w, int h) {
@@ -86,8 +88,8 @@ TEST_F(CursorFileTest, DamagedFilesGiveNilAndKeepTheOffsets) {
     std::string good = CursorBytes(3, 4, 2, 2);
     std::string zeroWidth = BE(1) + BE(2) + BE16(0) + BE16(5);
     std::string hugeSize = BE(1) + BE(2) + BE16(32767) + BE16(32767) + "xyz";
-    const std::string damaged[] = {good.substr(0, good.size() - 1), good + "x", good.substr(0, 10), zeroWidth,
-                                   hugeSize, ""};
+    const std::string damaged[] = {
+        good.substr(0, good.size() - 1), good + "x", good.substr(0, 10), zeroWidth, hugeSize, ""};
     for (const auto& bytes : damaged) {
         EXPECT_FALSE(Quorvane_Module::LoadCursor(FileWith(bytes))) << bytes.size();
         EXPECT_EQ(Quorvane_Module::CursorOffsetX, -16.5);

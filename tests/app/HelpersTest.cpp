@@ -19,9 +19,12 @@ TEST(Conversions, DoubleToIntegerTruncatesAndSaturates) {
         double in;
         int out;
     } cases[] = {
-        {0.0, 0},         {2.9, 2},
-        {-2.9, -2},       {640.6, 640},
-        {std::nan(""), 0}, {1e300, std::numeric_limits<int>::max()},
+        {0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {640.6, 640},
+        {std::nan(""), 0},
+        {1e300, std::numeric_limits<int>::max()},
         {-1e300, std::numeric_limits<int>::min()},
         {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
     };
@@ -34,8 +37,8 @@ TEST(Conversions, ValReadsTheLeadingNumber) {
     struct Case {
         const char* in;
         double out;
-    } cases[] = {{"800", 800}, {"  12abc", 12}, {"", 0}, {"abc", 0}, {"-16.5", -16.5}, {"29.97", 29.97},
-                 {"1e3", 1000}, {"nan", 0}, {"inf", 0}, {"0x10", 0}, {"+7", 7}, {".5", 0.5}};
+    } cases[] = {{"800", 800},  {"  12abc", 12}, {"", 0},    {"abc", 0},  {"-16.5", -16.5}, {"29.97", 29.97},
+                 {"1e3", 1000}, {"nan", 0},      {"inf", 0}, {"0x10", 0}, {"+7", 7},        {".5", 0.5}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(Val(c.in), c.out) << c.in;
     }
@@ -53,7 +56,8 @@ TEST(FileNames, ExtensionAndStem) {
         const char* name;
         const char* ext;
         const char* stem;
-    } cases[] = {{"clip.mov", ".mov", "clip"}, {"a.b.c", ".c", "a.b"}, {"clip", "", "clip"}, {"clip.", ".", "clip"}};
+    } cases[] = {
+        {"clip.mov", ".mov", "clip"}, {"a.b.c", ".c", "a.b"}, {"clip", "", "clip"}, {"clip.", ".", "clip"}};
     for (const auto& c : cases) {
         EXPECT_EQ(FileGlobals::GetExtension(c.name), c.ext);
         EXPECT_EQ(FileGlobals::GetNameNoExtension(c.name), c.stem);
@@ -107,7 +111,7 @@ TEST_F(UniqueNameTest, LongCandidateKeepsNumberAndExtension) {
 TEST(ModuleHelpers, SetScaleFitSizeNeverEnlarges) {
     struct Case {
         int w, h, mw, mh, ow, oh;
-    } cases[] = {{640, 480, 640, 480, 640, 480},  {800, 600, 640, 480, 640, 480},
+    } cases[] = {{640, 480, 640, 480, 640, 480},   {800, 600, 640, 480, 640, 480},
                  {1920, 1080, 640, 480, 640, 360}, {320, 240, 640, 480, 320, 240},
                  {1280, 1024, 640, 480, 600, 480}, {1280, 960, 640, 480, 640, 480}};
     for (const auto& c : cases) {

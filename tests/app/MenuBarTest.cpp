@@ -70,7 +70,8 @@ TEST(MenuBar, ShowsEveryItemWithItsShortcut) {
         "Tillowen: About Tillowen..., -,",
         "File: Record|Ctrl+R, End Record|Ctrl+., -, Open Movie...|Ctrl+O, -, Close|Ctrl+W, -, Save|Ctrl+S, "
         "Save As...|Ctrl+Shift+S, -, Export...|Ctrl+E, -, Delete|Ctrl+D, -, Quit|Ctrl+Q,",
-        "Edit: Undo|Ctrl+Z, -, Cut|Ctrl+X, Copy|Ctrl+C, Paste|Ctrl+V, Clear, -, Trim|Ctrl+T, -, Select All|Ctrl+A, "
+        "Edit: Undo|Ctrl+Z, -, Cut|Ctrl+X, Copy|Ctrl+C, Paste|Ctrl+V, Clear, -, Trim|Ctrl+T, -, Select "
+        "All|Ctrl+A, "
         "-, Change Segment Speed...,",
         "View: Half|Ctrl+1, Normal|Ctrl+2, Double|Ctrl+3, -, Full Screen|Ctrl+F,",
         "Window: Bring All to Front, -, Minimize Window|Ctrl+M, -, Capture Monitor|Ctrl+0,",

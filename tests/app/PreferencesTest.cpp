@@ -109,7 +109,8 @@ std::string Save() {
 TEST(Preferences, DefaultsGiveTheKnownPrefixAndSize) {
     testapp::StartProgram();
     std::string bytes = Save();
-    std::string prefix = "00 01 40 3E 00 00 00 00 00 00 00 00 00 04 6D 6A 70 61 00 00 4B 00 00 03 20 00 00 02 58 ";
+    std::string prefix =
+        "00 01 40 3E 00 00 00 00 00 00 00 00 00 04 6D 6A 70 61 00 00 4B 00 00 03 20 00 00 02 58 ";
     EXPECT_EQ(Hex(bytes.substr(0, 29)), prefix);
     std::string path = Quorvane_Module::SaveFolder->AbsolutePath();
     EXPECT_EQ(bytes.size(), 771 + path.size());
@@ -185,7 +186,8 @@ TEST_P(CutPreferences, StartUpFinishes) {
     EXPECT_TRUE(Quorvane_Module::SaveFolder != nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, CutPreferences, ::testing::Values(1, 2, 9, 10, 20, 21, 100, 200, 600, 700, 780));
+INSTANTIATE_TEST_SUITE_P(Cuts, CutPreferences,
+                         ::testing::Values(1, 2, 9, 10, 20, 21, 100, 200, 600, 700, 780));
 
 TEST(Preferences, HugeCountsEndTheRead) {
     testapp::StartProgram();
@@ -198,10 +200,10 @@ TEST(Preferences, HugeCountsEndTheRead) {
         std::string bytes;
         bool endsTheRead;
     } damages[] = {
-        {2 + 8, std::string("\x7F\xFF\xFF\xFF", 4), true},  // the compressor's length
-        {actionCount, std::string("\x7F\xFF", 2), true},      // the number of action blocks
+        {2 + 8, std::string("\x7F\xFF\xFF\xFF", 4), true},   // the compressor's length
+        {actionCount, std::string("\x7F\xFF", 2), true},     // the number of action blocks
         {actionCount + 2, std::string("\x03\xE8", 2), true}, // a block's count of flags
-        {148, std::string("\xFF", 1), false},                  // the save folder's length
+        {148, std::string("\xFF", 1), false},                // the save folder's length
     };
     for (const auto& d : damages) {
         std::string bad = file;

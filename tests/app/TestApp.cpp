@@ -60,7 +60,9 @@ void InitRuntime() {
     ::testing::AddGlobalTestEnvironment(new Teardown);
 }
 
-std::filesystem::path PrefsPath() { return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tillowen Prefs"; }
+std::filesystem::path PrefsPath() {
+    return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tillowen Prefs";
+}
 
 void StartProgram() {
     InitRuntime();

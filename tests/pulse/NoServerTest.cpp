@@ -22,7 +22,9 @@ using namespace platform::pulse;
 namespace {
 
 enum class Server { Missing, Silent };
-void PrintTo(Server s, std::ostream* os) { *os << (s == Server::Missing ? "missing" : "silent"); }
+void PrintTo(Server s, std::ostream* os) {
+    *os << (s == Server::Missing ? "missing" : "silent");
+}
 
 class NoServer : public ::testing::TestWithParam<Server> {
 protected:
