@@ -59,6 +59,26 @@ dur=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie")
 awk -v c="$(echo "$c1 - $c0" | bc)" -v f="$frames" -v d="$dur" -v w="$(echo "$t1 - $t0" | bc)" 'BEGIN {
   printf "tillowen: %d frames in %.2f s of movie = %.1f fps; CPU %.2f s over %.1f s = %.2f ms per frame\n", f, d, f / d, c, w, 1000 * c / (f * w / d) }'
 
+# Passes that make no frame: the same recording at frame rate 0, so every pass of the capture
+# loop (at most 60 a second, each behind 1-ms timer ticks) only polls keys and moves the camera.
+rm -f "$movie"
+xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
+xdo key ctrl+q; wait $app || true
+put 2 '\x00\x00\x00\x00\x00\x00\x00\x00' # frame rate 0
+"$exe" & app=$!; pids+=($app)
+for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1
+xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+sleep 1.5
+xdo key Return
+sleep 1
+c0=$(cpu $app)
+sleep "$seconds"
+c1=$(cpu $app)
+xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+awk -v c="$(echo "$c1 - $c0" | bc)" -v s="$seconds" 'BEGIN {
+  printf "tillowen, no frames: CPU %.3f s over %d s = %.3f ms per pass (60 passes a second)\n", c, s, 1000 * c / (60 * s) }'
+
 # ffmpeg's own grabber on the same display for the same time.
 /usr/bin/time -f "%U %S" -o "$work/ff.time" ffmpeg -hide_banner -loglevel error -f x11grab -framerate 30 \
   -video_size 1920x1080 -i "$DISPLAY" -t "$seconds" -c:v mjpeg -q:v 8 -y "$work/ff.mov"
