@@ -64,6 +64,10 @@ public:
     bool isFitDimensions = true;
     int w2 = 0, h2 = 0;
     bool isRecording = false;
+    // The grab rectangle's corner: where the camera stood when the previous frame was made.
+    int lx2 = 0, ly2 = 0;
+    // Full-screen capture is on (set by the function-key actions).
+    bool captureFullScreen = false;
 
     // Window events and menu handlers.
     void Event_Open() override;
@@ -113,13 +117,8 @@ protected:
     void Layout() override;
     void CreateControls() override;
 
-    // Full-screen capture is on (set by the function-key actions).
-    bool captureFullScreen = false;
-
 private:
     void MakeFrame();  // one frame of the capture loop
     void Retime();     // each frame ends at its capture time
     void FinishStop(); // commit, pointer picture, controls back to "Record"
-
-    int ly2 = 0, lx2 = 0;
 };
