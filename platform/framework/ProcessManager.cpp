@@ -42,10 +42,12 @@ int SetFrontProcess(const MemoryBlock& psn) {
     // Our own windows are activated through Qt, which keeps its focus state right.
     for (int i = 0; i < WindowCount(); ++i) {
         auto w = WindowAt(i);
-        if (w && w->Visible() && w->Handle() == id) {
-            if (QWidget* top = w->impl().top) {
-                top->raise();
-                top->activateWindow();
+        if (w && w->impl().top && static_cast<std::uint64_t>(w->impl().top->winId()) == id) {
+            // A hidden window of ours stays hidden: activating it would bring the program
+            // forward, which ends a recording.
+            if (w->Visible()) {
+                w->impl().top->raise();
+                w->impl().top->activateWindow();
             }
             return 0;
         }
