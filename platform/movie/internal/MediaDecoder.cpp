@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "Media.h"
 #include "MovieError.h"
+#include "SamplePacket.h"
 
 namespace tillowen::movie {
 
@@ -45,17 +46,7 @@ bool MediaDecoder::sendNext() {
         return false;
     }
     const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
-    av_packet_unref(packet_.get());
-    if (av_new_packet(packet_.get(), s.size) < 0) {
-        throw MovieError("Out of memory for a sample");
-    }
-    media_->data().read(s.position, s.size, packet_->data);
-    packet_->pts = s.pts();
-    packet_->dts = s.dts;
-    packet_->duration = s.duration;
-    if (s.sync) {
-        packet_->flags |= AV_PKT_FLAG_KEY;
-    }
+    loadSamplePacket(packet_.get(), *media_, s);
     const int rc = avcodec_send_packet(codec_.get(), packet_.get());
     if (rc < 0 && rc != AVERROR(EAGAIN)) {
         // A damaged sample: skip it and go on with the next.

@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "Media.h"
 #include "MovieError.h"
+#include "SamplePacket.h"
 
 #include <algorithm>
 
@@ -88,14 +89,7 @@ bool SoundReader::decodeMore() {
                 continue;
             }
             const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
-            av_packet_unref(packet_.get());
-            if (av_new_packet(packet_.get(), s.size) < 0) {
-                throw MovieError("Out of memory for a sample");
-            }
-            media_->data().read(s.position, s.size, packet_->data);
-            packet_->pts = s.pts();
-            packet_->dts = s.dts;
-            packet_->duration = s.duration;
+            loadSamplePacket(packet_.get(), *media_, s);
             avcodec_send_packet(codec_.get(), packet_.get());
             continue;
         }

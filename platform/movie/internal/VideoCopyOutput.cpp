@@ -5,6 +5,7 @@
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
+#include "SamplePacket.h"
 #include "Track.h"
 
 namespace tillowen::movie {
@@ -138,10 +139,7 @@ bool VideoCopyOutput::next(AVPacket* packet) {
         packet->data = zeros_->data;
         packet->size = s.size;
     } else {
-        if (av_new_packet(packet, s.size) < 0) {
-            throw MovieError("Out of memory for a sample");
-        }
-        m.data().read(s.position, s.size, packet->data);
+        loadSampleData(packet, m, s);
     }
     packet->dts = o.dts;
     packet->pts = o.pts;
