@@ -25,11 +25,19 @@ openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
 "$pattern" 0 0 1920 1080 & pids+=($!)
 xdo() { timeout 5 xdotool "$@"; }
+# Starts the program and waits for its main window.
+start_app() {
+  "$exe" & app=$!; pids+=($app)
+  for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
+}
+# The start/stop combination, held long enough for the key poll to see it.
+combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
+# A recording starts: the combination, then Return in the region window.
+start_recording() { sleep 1; combination; sleep 1.5; xdo key Return; }
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 
 # Preferences: capture 1920 x 1080 at (0, 0), date stamp on, no fitting, no sound.
-"$exe" & app=$!
-for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
+start_app
 sleep 0.5
 xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
 xdo key ctrl+q; wait $app || true
@@ -41,16 +49,12 @@ put 25 '\x00\x00\x04\x38'   # height 1080
 put 37 '\x01'               # date stamp
 put $((size - 5)) '\x00'    # no fitting
 # "Record Audio": the Boolean after the action blocks' sound settings; found from the end.
-"$exe" & app=$!; pids+=($app)
-for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 1
-xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
-sleep 1.5
-xdo key Return
+start_app
+start_recording
 c0=$(cpu $app); t0=$(date +%s.%N)
 sleep "$seconds"
 c1=$(cpu $app); t1=$(date +%s.%N)
-xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+combination
 movie="$HOME/Desktop/Quorvane.mov"
 for _ in $(seq 1 100); do [ -s "$movie" ] && break; sleep 0.2; done
 sleep 2
@@ -65,17 +69,13 @@ rm -f "$movie"
 xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
 xdo key ctrl+q; wait $app || true
 put 2 '\x00\x00\x00\x00\x00\x00\x00\x00' # frame rate 0
-"$exe" & app=$!; pids+=($app)
-for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 1
-xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
-sleep 1.5
-xdo key Return
+start_app
+start_recording
 sleep 1
 c0=$(cpu $app)
 sleep "$seconds"
 c1=$(cpu $app)
-xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt
+combination
 awk -v c="$(echo "$c1 - $c0" | bc)" -v s="$seconds" 'BEGIN {
   printf "tillowen, no frames: CPU %.3f s over %d s = %.3f ms per pass (60 passes a second)\n", c, s, 1000 * c / (60 * s) }'
 
