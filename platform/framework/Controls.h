@@ -6,6 +6,8 @@
 #include "platform/framework/CheckBox.h"
 #include "platform/framework/DisclosureTriangle.h"
 #include "platform/framework/EditField.h"
+#include "platform/framework/ImageWell.h"
+#include "platform/framework/ListBox.h"
 #include "platform/framework/PopupMenu.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Separator.h"

@@ -1,0 +1,110 @@
+// "Create": the writer of cursor files. The file goes to a hidden temporary name in the cursor
+// folder first and takes its real name only once it is complete, so a full disk or a failing
+// write never leaves a half cursor behind under the user's name.
+#include <filesystem>
+#include <limits>
+
+#include "app/FileTypes.h"
+#include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
+#include "cursors/newCursorWin.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kCreateError = "Error occurred while creating the cursor file.";
+
+void Refuse(const std::string& message) {
+    Beep();
+    MsgBox(message);
+}
+
+// The block of W x H pixels, column by column, red, green, blue; pixels the picture does not
+// cover are black.
+std::string PixelBlock(const Picture& p, int w, int h) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            Color c = (x < p.Width() && y < p.Height()) ? p.Pixel(x, y) : 0;
+            bytes.push_back(static_cast<char>((c >> 16) & 255));
+            bytes.push_back(static_cast<char>((c >> 8) & 255));
+            bytes.push_back(static_cast<char>(c & 255));
+        }
+    }
+    return bytes;
+}
+
+FolderItemPtr TemporaryChild(const FolderItem& folder, const std::string& name) {
+    for (int i = 0;; ++i) {
+        auto item = folder.Child("." + name + ".part" + std::to_string(i));
+        if (!item || !item->Exists()) {
+            return item;
+        }
+    }
+}
+
+} // namespace
+
+void newCursorWin::PushButton3_Action() {
+    const std::string fileName = EditField1->Text() + ".kvz";
+    auto folder = Quorvane_Module::CursorFolder();
+    auto item = folder ? folder->Child(fileName) : nullptr;
+    if (!item || (!pic1 && !pic2)) {
+        Refuse(kCreateError);
+        return;
+    }
+    if (item->Exists()) {
+        Refuse("A cursor with the same name already exists!");
+        return;
+    }
+    const Picture& sized = pic1 ? *pic1 : *pic2;
+    const int w = sized.Width(), h = sized.Height();
+    if (w > std::numeric_limits<std::int16_t>::max() || h > std::numeric_limits<std::int16_t>::max()) {
+        Refuse(kCreateError); // the file's size fields hold 16 bits
+        return;
+    }
+    auto temp = TemporaryChild(*folder, fileName);
+    auto stream = temp ? temp->CreateBinaryFile(*FileTypes::CursorFile()) : nullptr;
+    if (!stream) {
+        return;
+    }
+
+    if (!pic1) {
+        pic1 = std::make_shared<Picture>(pic2->Width(), pic2->Height());
+    }
+    if (!pic2) {
+        pic2 = std::make_shared<Picture>(pic1->Width(), pic1->Height());
+        Graphics& g = pic2->Graphics();
+        g.ForeColor = RGB(0, 0, 0);
+        g.FillRect(0, 0, pic2->Width(), pic2->Height());
+    }
+
+    stream->WriteDouble(Val(EditField3->Text()));
+    stream->WriteDouble(Val(EditField2->Text()));
+    stream->WriteInt16(static_cast<std::int16_t>(w));
+    stream->WriteInt16(static_cast<std::int16_t>(h));
+    stream->Write(PixelBlock(*pic1, w, h));
+    stream->Write(PixelBlock(*pic2, w, h));
+    bool written = stream->Flush() && !stream->WriteError();
+    stream->Close();
+
+    // A hard link takes the name only while it is free, so a file made meanwhile under the same
+    // name is never replaced; a file system without hard links gets a rename.
+    std::error_code ec;
+    if (written) {
+        std::filesystem::create_hard_link(temp->Path(), item->Path(), ec);
+        if (ec && !item->Exists()) {
+            ec.clear();
+            std::filesystem::rename(temp->Path(), item->Path(), ec);
+        }
+    }
+    temp->Delete();
+    if (!written || ec) {
+        Refuse(kCreateError);
+        return;
+    }
+    btnreturn = true;
+    Hide();
+}
