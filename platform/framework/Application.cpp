@@ -40,8 +40,15 @@ protected:
                 return false;
             }
             auto* ke = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat() && KeyEvents::Deliver(ke)) {
-                return true;
+            // A key the focus widget ignores travels on to its parents as the same event: the
+            // raw listeners see it once.
+            bool firstSight = ke != lastKey_ || ke->timestamp() != lastKeyTime_;
+            if (event->type() == QEvent::KeyPress && firstSight) {
+                lastKey_ = ke;
+                lastKeyTime_ = ke->timestamp();
+                if (!ke->isAutoRepeat() && KeyEvents::Deliver(ke)) {
+                    return true;
+                }
             }
             if (QApplication::activePopupWidget()) {
                 return false;
@@ -57,6 +64,10 @@ protected:
         }
         return false;
     }
+
+private:
+    const QKeyEvent* lastKey_ = nullptr;
+    quint64 lastKeyTime_ = 0;
 };
 
 // Owned by the Runtime.
