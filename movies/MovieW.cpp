@@ -95,6 +95,7 @@ void MovieW::AddMenuHandlers() {
     AddMenuHandler("ViewDouble", [this] { return _ViewDouble_Action(); });
     AddMenuHandler("ViewNormal", [this] { return _ViewNormal_Action(); });
     AddMenuHandler("EditTrim", [this] { return _EditTrim_Action(); });
+    AddMenuHandler("FileExport", [this] { return _FileExport_Action(); });
 }
 
 bool MovieW::Event_KeyDown(const std::string& key) {

@@ -8,12 +8,15 @@
 // Threads: the event loop's thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/WindowClass.h"
 #include "platform/QuickTime.h"
 #include "platform/framework/MoviePlayer.h"
+
+class MyQTMovieExporterMBS;
 
 class MovieW : public WindowClass {
 public:
@@ -55,6 +58,14 @@ public:
     bool _ViewDouble_Action();
     bool _ViewNormal_Action();
     bool _EditTrim_Action();
+    // File > Export...: the edited movie rendered again at the capture rate with the capture
+    // compressor, its sound copied, through the exporter's dialogs. Always handled.
+    bool _FileExport_Action();
+    // The export itself: `flags` go to the exporter's ConvertMovieToFile (2 shows its dialogs;
+    // without, it writes beside the movie file, under its name without the extension), and
+    // `configure` sees the exporter before it converts. True when a file was written.
+    bool ExportRendered(const std::string& compression, double fps, int flags,
+                        const std::function<void(MyQTMovieExporterMBS&)>& configure = {});
 
     // Marks the movie changed.
     void DoChange();

@@ -9,6 +9,7 @@
 #include "platform/framework/ImageWell.h"
 #include "platform/framework/ListBox.h"
 #include "platform/framework/PopupMenu.h"
+#include "platform/framework/ProgressBar.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Separator.h"
 #include "platform/framework/Slider.h"

@@ -2,6 +2,7 @@
 
 #include "EditList.h"
 
+#include <functional>
 #include <string>
 
 namespace tillowen::movie {
@@ -22,11 +23,14 @@ struct TimeRange {
     bool operator==(const TimeRange&) const = default;
 };
 
-// How Flatten writes. `format` is the container; only "mov" (QuickTime) now, other writable
-// formats come with the exporter.
+// How Flatten writes. `format` is the container: "mov" (QuickTime), or "mp4", "avi" or "matroska",
+// which get the same samples and leave out the tracks they cannot hold (PCM sound in "mp4").
 struct FlattenOptions {
     bool fastStart = false;
     std::string format = "mov";
+    // Called on the caller's thread as samples go out, with the fraction written (0 to 1); a true
+    // result abandons the writing (MovieError "Cancelled"), leaving the destination as it was.
+    std::function<bool(double)> progress;
 };
 
 } // namespace tillowen::movie

@@ -18,6 +18,9 @@ extern "C" {
 #include <libavutil/bswap.h>
 }
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace tillowen::movie {
@@ -36,9 +39,9 @@ struct Muxer {
 };
 
 Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs, const char* url,
-                AVIOContext* io) {
+                AVIOContext* io, const char* format = "mov") {
     AVFormatContext* raw = nullptr;
-    check(avformat_alloc_output_context2(&raw, nullptr, "mov", url), "Cannot start writing");
+    check(avformat_alloc_output_context2(&raw, nullptr, format, url), "Cannot start writing");
     Muxer m;
     m.context.reset(raw);
     for (const auto& out : outputs) {
@@ -50,7 +53,9 @@ Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutpu
         // Keep the sample description's code when QuickTime files use it for this codec (or it is
         // one of our compressors' codes); otherwise the muxer picks the usual one.
         const unsigned tag = st->codecpar->codec_tag;
-        if (tag != 0 && av_codec_get_id(raw->oformat->codec_tag, tag) != st->codecpar->codec_id) {
+        if (std::strcmp(format, "mov") != 0) {
+            st->codecpar->codec_tag = 0; // other containers name codecs their own way
+        } else if (tag != 0 && av_codec_get_id(raw->oformat->codec_tag, tag) != st->codecpar->codec_id) {
             const auto* ours = VideoEncoderFactory::find(FourCC(av_bswap32(tag)));
             const AVCodec* encoder = ours ? avcodec_find_encoder_by_name(ours->encoder) : nullptr;
             if (!encoder || encoder->id != st->codecpar->codec_id) {
@@ -100,9 +105,17 @@ void writePacket(Muxer& m, std::size_t index, TrackOutput& out, AVPacket* pkt) {
     check(av_write_frame(m.context.get(), pkt), "Cannot write a sample");
 }
 
-// Writes the packets of `outputs` (from `first` on) in time order.
-void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outputs, std::size_t first) {
+// Writes the packets of `outputs` (from `first` on) in time order, telling `progress` (when set)
+// how far the movie's duration `total` (seconds) is written.
+void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outputs, std::size_t first,
+                      const std::function<bool(double)>& progress = {}, double total = 0) {
     ff::PacketPtr pkt = ff::makePacket();
+    const auto report = [&progress](double fraction) {
+        if (progress && progress(std::clamp(fraction, 0.0, 1.0))) {
+            throw MovieError("Cancelled");
+        }
+    };
+    report(0.0);
     while (true) {
         std::size_t best = outputs.size();
         std::int64_t bestDts = 0;
@@ -118,7 +131,11 @@ void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outpu
             }
         }
         if (best == outputs.size()) {
+            report(1.0);
             return;
+        }
+        if (total > 0) {
+            report(static_cast<double>(bestDts) * av_q2d(outputs[best]->timeBase()) / total);
         }
         if (!outputs[best]->next(pkt.get())) {
             continue;
@@ -167,11 +184,23 @@ std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
 }
 
 void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options) {
-    if (options.format != "mov") {
+    static const char* const kFormats[] = {"mov", "mp4", "avi", "matroska"};
+    const auto known = std::find(std::begin(kFormats), std::end(kFormats), options.format);
+    if (known == std::end(kFormats)) {
         throw MovieError("Unsupported movie format " + options.format);
     }
     auto outputs = makeOutputs();
-    Muxer m = openMuxer(movie_, outputs, path.c_str(), nullptr);
+    if (options.format != "mov") {
+        // Tracks whose samples the container cannot hold are left out (PCM sound in MPEG-4).
+        const AVOutputFormat* container = av_guess_format(*known, nullptr, nullptr);
+        std::erase_if(outputs, [container](const std::unique_ptr<TrackOutput>& out) {
+            return avformat_query_codec(container, out->parameters()->codec_id, FF_COMPLIANCE_NORMAL) != 1;
+        });
+        if (outputs.empty()) {
+            throw MovieError("The movie has nothing this format can hold");
+        }
+    }
+    Muxer m = openMuxer(movie_, outputs, path.c_str(), nullptr, *known);
     AVIOContext* pb = nullptr;
     check(avio_open(&pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path.string());
     m.context->pb = pb;
@@ -180,7 +209,7 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
     av_dict_free(&opts);
     try {
         check(rc, "Cannot write the file header");
-        writeInterleaved(m, outputs, 0);
+        writeInterleaved(m, outputs, 0, options.progress, movie_.durationSeconds());
         check(av_write_trailer(m.context.get()), "Cannot write the movie header");
         check(pb->error, "Cannot write " + path.string());
     } catch (...) {

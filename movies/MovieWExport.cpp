@@ -1,0 +1,151 @@
+// File > Export... of the movie window: the edited movie is rendered again frame by frame at the
+// capture rate with the capture compressor, its sound tracks are copied, and the result goes to
+// the exporter, whose dialogs pick the format and the file.
+#include <cmath>
+
+#include "app/FileGlobals.h"
+#include "app/QT_API.h"
+#include "movies/MovieExtensions.h"
+#include "movies/MovieW.h"
+#include "movies/MyQTMovieExporterMBS.h"
+#include "movies/ProgressWin.h"
+#include "recording/Main.h"
+
+using namespace platform;
+
+namespace {
+
+// The temporary movie files of one export, deleted (after their movies are released) on every way
+// out.
+struct ExportFiles {
+    FolderItemPtr sourceFile, renderedFile;
+    EditableMoviePtr source, rendered;
+    ~ExportFiles() {
+        rendered.reset();
+        source.reset();
+        for (const auto& f : {renderedFile, sourceFile}) {
+            if (f) {
+                f->Delete();
+            }
+        }
+    }
+};
+
+void CopySoundTracks(const EditableMovie& source, const EditableMovie& rendered) {
+    const int count = source.TrackCount();
+    for (int k = 1; k <= count; ++k) {
+        const auto track = GetTrackIndexMBS(source, k);
+        if (!track || track->MediaType() != "soun") {
+            continue;
+        }
+        const std::int32_t copy =
+            QT_API::AddEmptyTrackToMovie(track->TrackHandle(), rendered.Handle(), 0, "alis");
+        QT_API::CopyTrackSettings(track->TrackHandle(), copy);
+        QT_API::InsertTrackSegment(track->TrackHandle(), copy, 0,
+                                   QT_API::GetTrackDuration(track->TrackHandle()), 0);
+        QT_API::setTrackOffset(copy, QT_API::GetTrackOffset(track->TrackHandle()));
+    }
+}
+
+} // namespace
+
+bool MovieW::_FileExport_Action() {
+    const auto main = Main::Instance();
+    ExportRendered(main->Compression, main->FPS, QTMovieExporterMBS::kShowUserSettingsDialog);
+    return true;
+}
+
+bool MovieW::ExportRendered(const std::string& compression, double fps, int flags,
+                            const std::function<void(MyQTMovieExporterMBS&)>& configure) {
+    if (!tmovie || !(fps > 0)) {
+        return false; // the capture settings hold no usable rate
+    }
+    auto progress = NewWindow<ProgressWin>();
+    progress->SetTitle(Title());
+    progress->StaticText1->SetText("Rendering Movie");
+    progress->ProgressBar1->SetMaximum(100);
+    progress->Show();
+
+    ExportFiles files;
+    const auto closeProgress = [&progress] {
+        MovieExtensions::InitGetMoviePicture();
+        progress->Close();
+    };
+    files.sourceFile = GetTemporaryFolderItem();
+    files.source = files.sourceFile ? EditableMovie::CreateMovie(*files.sourceFile) : nullptr;
+    if (!files.source) {
+        closeProgress();
+        return false;
+    }
+    files.source->AppendMovieSegment(*tmovie, 0, tmovie->Duration());
+    EditableMovie& source = *files.source;
+    const std::int32_t s = QT_API::GetMovieTimeScale(source.Handle());
+
+    QTPictureMovieTrackMBS track;
+    track.CompressionCodec = compression;
+    track.Quality = 0x3FF;
+    track.TimeScale = s;
+    track.FrameDuration = 1.0 / fps;
+
+    files.renderedFile = GetTemporaryFolderItem();
+    files.rendered = files.renderedFile ? EditableMovie::CreateMovie(*files.renderedFile) : nullptr;
+    if (!files.rendered) {
+        closeProgress();
+        return false;
+    }
+    EditableMovie& rendered = *files.rendered;
+    // The track gives the still empty movie its time scale s.
+    track.CreateTrack(rendered, source.BaseMovieWidth(), source.BaseMovieHeight());
+
+    const int W = track.Width();
+    const int H = track.Height();
+    for (EditableMovie* m : {&rendered, &source}) {
+        QT_API::SetMovieBox(m->Handle(), 0, 0, W, H);
+        SetMovieWidthMBS(*m, W);
+        SetMovieHeightMBS(*m, H);
+    }
+
+    const double d = QT_API::GetMovieDuration(source.Handle());
+    const std::int32_t N = ToInteger(d / s * fps);
+    progress->InitTime();
+    for (std::int32_t i = 0; i <= N; ++i) {
+        if (progress->cancelled) {
+            track.CloseTrack();
+            closeProgress();
+            return false;
+        }
+        const auto pic = MovieExtensions::GetMoviePicture2(source, ToInteger(i * (s / fps)), false);
+        if (pic) {
+            track.AddPicture(*pic);
+        } else {
+            track.AddPicture(Picture(std::max(1, W), std::max(1, H)));
+        }
+        if (N == 0) {
+            continue; // a movie shorter than one frame: one frame, no progress to show
+        }
+        auto& bar = *progress->ProgressBar1;
+        const int v = static_cast<int>(std::floor(static_cast<double>(i) / N * bar.Maximum()));
+        if (bar.Value() != v) {
+            bar.SetValue(v);
+            progress->UpdateTime(static_cast<double>(i) / N);
+            if (auto* app = TheApplication()) {
+                app->DoEvents(-1);
+            }
+        }
+    }
+    MovieExtensions::InitGetMoviePicture();
+    track.CloseTrack();
+    progress->Close();
+
+    CopySoundTracks(source, rendered);
+
+    MyQTMovieExporterMBS exporter("Export", "Exporting Movie");
+    if (configure) {
+        configure(exporter);
+    }
+    FolderItemPtr destination;
+    if (FileLoc && FileLoc->Parent()) {
+        destination = FileLoc->Parent()->Child(FileGlobals::GetNameNoExtension(FileLoc->Name()));
+    }
+    return exporter.ConvertMovieToFile(rendered, destination, "", "", flags);
+}

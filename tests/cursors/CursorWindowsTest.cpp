@@ -1,0 +1,344 @@
+// The cursor list, its delete confirmation and the cursor editor's Create, with the real windows
+// in the program: the bytes Create writes, what the list shows and what Select and Delete do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "MoviesTestSupport.h"
+#include "TestApp.h"
+#include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
+#include "cursors/DeleteWin.h"
+#include "cursors/cursorlist.h"
+#include "cursors/newCursorWin.h"
+#include "recording/Main.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BE16(int v) {
+    return {static_cast<char>((v >> 8) & 255), static_cast<char>(v & 255)};
+}
+
+std::string Triple(Color c) {
+    return {static_cast<char>((c >> 16) & 255), static_cast<char>((c >> 8) & 255),
+            static_cast<char>(c & 255)};
+}
+
+// A picture whose pixel (x, y) has the colour (x * 40, y * 40, base).
+PicturePtr Pattern(int w, int h, int base) {
+    auto p = std::make_shared<Picture>(w, h);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            p->SetPixel(x, y, RGB(x * 40, y * 40, base));
+        }
+    }
+    return p;
+}
+
+// The bytes of a cursor file: offsets, size, then the image and mask pixels column by column.
+std::string CursorBytes(const std::string& offsets, int w, int h, const std::function<Color(int, int)>& image,
+                        const std::function<Color(int, int)>& mask) {
+    std::string out = offsets + BE16(w) + BE16(h);
+    for (const auto& f : {image, mask}) {
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) {
+                out += Triple(f(x, y));
+            }
+        }
+    }
+    return out;
+}
+
+class CursorWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        folder = Need(Quorvane_Module::CursorFolder()).Path();
+        // The folder sits beside the test program: start every case from an empty one.
+        for (const auto& e : fs::directory_iterator(folder)) {
+            fs::remove_all(e.path());
+        }
+    }
+
+    // A cursor file in the folder: a w x h picture of colour c, opaque.
+    void AddCursor(const std::string& name, int w, int h, Color c) {
+        testapp::WriteFile(folder / name, CursorBytes(
+                                              std::string(16, '\0'), w, h, [c](int, int) { return c; },
+                                              [](int, int) { return Color(0); }));
+    }
+
+    // Runs Create on a fresh editor holding these inputs; returns the messages it showed.
+    std::vector<std::string> Create(const std::string& name, PicturePtr image, PicturePtr mask,
+                                    const std::string& x = "0", const std::string& y = "0") {
+        editor = newCursorWin::Instance();
+        editor->EditField1->SetText(name);
+        editor->EditField3->SetText(x);
+        editor->EditField2->SetText(y);
+        editor->pic1 = std::move(image);
+        editor->pic2 = std::move(mask);
+        moviestest::DialogAnswerer answerer;
+        editor->PushButton3->Push();
+        return answerer.Messages();
+    }
+
+    std::string FileBytes(const std::string& name) { return testapp::ReadFile(folder / name); }
+
+    std::vector<std::string> Rows(cursorlist& list) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.ListBox1->ListCount(); ++i) {
+            rows.push_back(list.ListBox1->List(i));
+        }
+        return rows;
+    }
+
+    fs::path folder;
+    std::shared_ptr<newCursorWin> editor;
+};
+
+TEST_F(CursorWindowsTest, CreateWritesTheFileColumnByColumn) {
+    struct Case {
+        const char* what;
+        PicturePtr image, mask;
+        std::string x, y, bytes;
+    };
+    auto red = std::make_shared<Picture>(1, 1);
+    red->SetPixel(0, 0, RGB(200, 10, 3));
+    auto bigMask = Pattern(3, 4, 9); // larger than the 2 x 3 image: only its top-left 2 x 3 count
+    const Case cases[] = {
+        {"1x1, no mask: black mask", red, nullptr, "0", "0",
+         std::string(16, '\0') + BE16(1) + BE16(1) + "\xC8\x0A\x03" + std::string(3, '\0')},
+        {"2x3 with a larger mask", Pattern(2, 3, 7), bigMask, "-16", "-16.5",
+         CursorBytes(
+             std::string("\xC0\x30\0\0\0\0\0\0\xC0\x30\x80\0\0\0\0\0", 16), 2, 3,
+             [](int x, int y) { return RGB(x * 40, y * 40, 7); },
+             [](int x, int y) { return RGB(x * 40, y * 40, 9); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Create(c.what, c.image, c.mask, c.x, c.y).empty());
+        EXPECT_EQ(FileBytes(std::string(c.what) + ".kvz"), c.bytes);
+        EXPECT_TRUE(editor->btnreturn);
+        EXPECT_FALSE(editor->Visible());
+        editor->Close();
+    }
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+    // The maskless cursor loads fully opaque, with its typed offsets.
+    auto loaded =
+        Quorvane_Module::LoadCursor(Quorvane_Module::CursorFolder()->Child("2x3 with a larger mask.kvz"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Quorvane_Module::CursorOffsetY, -16.5);
+    loaded =
+        Quorvane_Module::LoadCursor(Quorvane_Module::CursorFolder()->Child("1x1, no mask: black mask.kvz"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Mask()->Pixel(0, 0), RGB(0, 0, 0));
+}
+
+TEST_F(CursorWindowsTest, CreateFromAMaskAloneTakesTheMasksSize) {
+    EXPECT_TRUE(Create("Shape", nullptr, Pattern(2, 2, 5)).empty());
+    std::string bytes = FileBytes("Shape.kvz");
+    ASSERT_EQ(bytes.size(), 20u + 6 * 4);
+    EXPECT_EQ(bytes.substr(16, 4), BE16(2) + BE16(2));
+    EXPECT_EQ(bytes.substr(32, 12),
+              Triple(RGB(0, 0, 5)) + Triple(RGB(0, 40, 5)) + Triple(RGB(40, 0, 5)) + Triple(RGB(40, 40, 5)));
+    ASSERT_TRUE(editor->pic1);
+    EXPECT_EQ(editor->pic1->Width(), 2);
+}
+
+TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
+    const std::string before = "not a cursor, but the user's file";
+    testapp::WriteFile(folder / "Taken.kvz", before);
+    EXPECT_EQ(Create("Taken", Pattern(2, 2, 1), nullptr),
+              std::vector<std::string>{"A cursor with the same name already exists!"});
+    EXPECT_EQ(FileBytes("Taken.kvz"), before);
+    EXPECT_FALSE(editor->btnreturn);
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_FALSE(editor->pic2) << "nothing is completed before the checks pass";
+    editor->Close();
+
+    for (const std::string name : {"Empty", "Taken", "a/b"}) {
+        PicturePtr none;
+        PicturePtr image = name == "a/b" ? Pattern(1, 1, 1) : none;
+        EXPECT_EQ(Create(name, image, nullptr),
+                  std::vector<std::string>{"Error occurred while creating the cursor file."})
+            << name;
+        EXPECT_FALSE(editor->btnreturn);
+        editor->Close();
+    }
+    EXPECT_FALSE(fs::exists(folder / "Empty.kvz"));
+    EXPECT_EQ(FileBytes("Taken.kvz"), before);
+}
+
+TEST_F(CursorWindowsTest, EditorLoadsAnImageThroughTheFileDialogAndPreviewsIt) {
+    auto png = testapp::TempDir() / "big.png";
+    auto source = std::make_shared<Picture>(64, 40);
+    Graphics& g = source->Graphics();
+    g.ForeColor = RGB(0, 0, 255);
+    g.FillRect(0, 0, 64, 40);
+    ASSERT_TRUE(source->SavePNG(*FolderItem::FromPath(png)));
+
+    editor = newCursorWin::Instance();
+    {
+        moviestest::DialogAnswerer answerer(png);
+        editor->PushButton2->Push();
+    }
+    ASSERT_TRUE(editor->pic1);
+    EXPECT_EQ(editor->pic1->Width(), 64);
+    auto preview = editor->Canvas3->Backdrop();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Pixel(55, 50), RGB(255, 0, 0)) << "the pointer's cross";
+    EXPECT_EQ(preview->Pixel(56, 50), RGB(0, 0, 255)) << "the image's corner on the pointer";
+    EXPECT_NE(preview->Pixel(54, 50), RGB(0, 0, 255));
+
+    editor->BevelButton2->Push();
+    EXPECT_EQ(editor->EditField3->Text(), "-32");
+    EXPECT_EQ(editor->EditField2->Text(), "-20");
+    EXPECT_EQ(editor->Canvas3->Backdrop()->Pixel(30, 35), RGB(0, 0, 255)) << "the preview followed";
+
+    editor->Canvas3_MouseDown(10, 20);
+    editor->Canvas3_MouseDrag(15, 12);
+    EXPECT_EQ(editor->EditField3->Text(), "-27");
+    EXPECT_EQ(editor->EditField2->Text(), "-28");
+}
+
+TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
+    AddCursor("Arrow.kvz", 20, 11, RGB(0, 128, 0));
+    AddCursor(".Ghost.kvz", 4, 4, RGB(1, 2, 3));
+    testapp::WriteFile(folder / "Notes.txt", "notes");
+    Quorvane_Module::SelectedCursor = "Default";
+    auto list = cursorlist::Instance();
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Arrow.kvz"});
+    EXPECT_EQ(list->ListBox1->ListIndex(), -1);
+    EXPECT_FALSE(list->PushButton1->Enabled());
+    EXPECT_FALSE(list->BevelButton2->Enabled());
+
+    Picture name(160, 25);
+    EXPECT_TRUE(list->ListBox1_CellTextPaint(name.Graphics(), 0, 0, 2, 17));
+    Picture cell(55, 25);
+    Quorvane_Module::CursorOffsetX = -3;
+    ASSERT_TRUE(list->ListBox1_CellBackgroundPaint(cell.Graphics(), 0, 1));
+    EXPECT_EQ(Quorvane_Module::CursorOffsetX, -3) << "thumbnails leave the cursor in use alone";
+    EXPECT_EQ(cell.Pixel(13, 7), RGB(0, 128, 0)) << "a 20 x 11 picture sits unscaled at (13, 7)";
+    EXPECT_EQ(cell.Pixel(32, 17), RGB(0, 128, 0));
+    EXPECT_NE(cell.Pixel(12, 7), RGB(0, 128, 0));
+    EXPECT_NE(cell.Pixel(33, 18), RGB(0, 128, 0));
+    EXPECT_EQ(list->cursorImages.count("Arrow.kvz"), 1u);
+    EXPECT_FALSE(list->ListBox1_CellBackgroundPaint(cell.Graphics(), 0, 0));
+    EXPECT_FALSE(list->ListBox1_CellBackgroundPaint(cell.Graphics(), 1, 1));
+
+    list->ListBox1->SetListIndex(0);
+    EXPECT_TRUE(list->PushButton1->Enabled());
+    EXPECT_TRUE(list->BevelButton2->Enabled());
+    list->Close();
+}
+
+TEST_F(CursorWindowsTest, SelectInNormalModeLoadsTheCursorIntoTheMainWindow) {
+    AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
+    AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
+    testapp::WriteFile(folder / "Broken.kvz", "short");
+    Quorvane_Module::SelectedCursor = "B.kvz";
+    Main::Instance()->PushButton6_Action();
+    auto list = cursorlist::Instance();
+    EXPECT_TRUE(list->Visible());
+    EXPECT_EQ(list->ListBox1->Text(), "B.kvz") << "the cursor in use is preselected";
+
+    // An unreadable file keeps the list open, the name already taken.
+    auto before = Main::Instance()->MousePic;
+    list->ListBox1->SetListIndex(2);
+    ASSERT_EQ(list->ListBox1->Text(), "Broken.kvz");
+    list->PushButton1->Push();
+    EXPECT_EQ(Quorvane_Module::SelectedCursor, "Broken.kvz");
+    EXPECT_EQ(Main::Instance()->MousePic, before);
+    EXPECT_FALSE(list->IsClosed());
+
+    list->ListBox1->SetListIndex(0);
+    list->PushButton1->Push();
+    EXPECT_EQ(Quorvane_Module::SelectedCursor, "A.kvz");
+    ASSERT_TRUE(Main::Instance()->MousePic);
+    EXPECT_EQ(Main::Instance()->MousePic->Width(), 3);
+    EXPECT_TRUE(list->IsClosed());
+    EXPECT_NE(cursorlist::Instance(), list) << "a closed list is gone";
+}
+
+TEST_F(CursorWindowsTest, SelectInPickModeOnlyHandsTheNameBack) {
+    AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
+    AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
+    Quorvane_Module::SelectedCursor = "B.kvz";
+    Quorvane_Module::actionWinActivate = true;
+    cursorlist::pickSelection = "A.kvz";
+    auto pic = Main::Instance()->MousePic;
+    auto list = cursorlist::Instance();
+    Timer act;
+    act.SetPeriod(200);
+    act.Action = [&] {
+        EXPECT_EQ(list->ListBox1->Text(), "A.kvz");
+        list->ListBox1->SetListIndex(1);
+        list->PushButton1->Push();
+    };
+    act.SetMode(1);
+    list->ShowModal();
+    EXPECT_TRUE(list->btnreturn);
+    EXPECT_EQ(list->ListBox1->Text(), "B.kvz");
+    EXPECT_FALSE(list->Visible());
+    EXPECT_FALSE(list->IsClosed());
+    EXPECT_EQ(Quorvane_Module::SelectedCursor, "B.kvz");
+    EXPECT_EQ(Main::Instance()->MousePic, pic);
+    list->Close();
+    Quorvane_Module::actionWinActivate = false;
+}
+
+TEST_F(CursorWindowsTest, DeleteAsksFirstAndRemovesRowAndFile) {
+    AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
+    AddCursor("B.kvz", 3, 3, RGB(2, 2, 2));
+    auto list = cursorlist::Instance();
+    list->Show();
+    list->ListBox1->SetListIndex(0);
+    for (bool confirm : {false, true}) {
+        Timer answer;
+        answer.SetPeriod(200);
+        answer.Action = [confirm] {
+            auto w = DeleteWin::Instance();
+            EXPECT_TRUE(w->Visible());
+            (confirm ? w->PushButton1 : w->PushButton2)->Push();
+        };
+        answer.SetMode(1);
+        list->BevelButton2->Push();
+        EXPECT_EQ(fs::exists(folder / "A.kvz"), !confirm);
+        EXPECT_EQ(list->ListBox1->ListCount(), confirm ? 1 : 2);
+    }
+    EXPECT_EQ(list->ListBox1->List(0), "B.kvz");
+    EXPECT_EQ(list->ListBox1->ListIndex(), -1);
+    EXPECT_FALSE(list->PushButton1->Enabled());
+    EXPECT_FALSE(list->BevelButton2->Enabled());
+    list->Close();
+}
+
+TEST_F(CursorWindowsTest, NewRefillsTheListWhenACursorWasMade) {
+    AddCursor("B.kvz", 3, 3, RGB(2, 2, 2));
+    Quorvane_Module::SelectedCursor = "B.kvz";
+    auto list = cursorlist::Instance();
+    list->Show();
+    Timer act;
+    act.SetPeriod(200);
+    act.Action = [] {
+        auto e = newCursorWin::Instance();
+        e->EditField1->SetText("A");
+        e->pic1 = Pattern(2, 2, 3);
+        e->PushButton3->Push();
+    };
+    act.SetMode(1);
+    list->BevelButton1->Push();
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"A.kvz", "B.kvz"}));
+    EXPECT_EQ(list->ListBox1->Text(), "B.kvz") << "back on the cursor in use";
+    list->Close();
+}
+
+} // namespace

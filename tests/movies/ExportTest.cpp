@@ -1,0 +1,139 @@
+// File > Export... of a movie window with the real program: the edited movie rendered again at the
+// capture rate, its sound copied, and converted by the exporter into QuickTime and MPEG-4 files
+// that ffprobe reads with the rendered frame count; a conversion stopped by its progress event
+// leaves no file behind; the grabber's one picture per movie.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "MoviesTestSupport.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "movies/MovieExtensions.h"
+#include "movies/MovieW.h"
+#include "movies/MyQTMovieExporterMBS.h"
+#include "platform/Framework.h"
+
+using namespace platform;
+using moviestest::MakeMovie;
+using moviestest::MovieWindows;
+using moviestest::ProbeMovie;
+using moviestest::WaitFor;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+} // namespace
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        dir = testapp::TempDir() / "export";
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        for (const auto& w : MovieWindows()) {
+            w->Close();
+        }
+    }
+
+    std::shared_ptr<MovieW> Open(const fs::path& file) {
+        App().OpenMovie(FolderItem::FromPath(file));
+        auto windows = MovieWindows();
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ExportTest, WritesQuickTimeAndMpeg4WithTheRenderedFrames) {
+    // 2 s at 15 frames a second: N = 30, so 31 frames of 1/15 s.
+    const fs::path movie = MakeMovie(dir / "Clip 2.final.mov", 160, 120, 2);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+
+    struct Case {
+        const char* settings;
+        int frames;
+        double duration; // the longer of the video (31/15 s) and the sound (2 s) where kept
+    };
+    for (const Case c : {Case{"format=mov", 31, 31.0 / 15}, Case{"format=mp4", 31, 31.0 / 15}}) {
+        SCOPED_TRACE(c.settings);
+        const fs::path out = dir / "Clip 2.final"; // the movie's name without its last extension
+        fs::remove(out);
+        std::string chosen;
+        EXPECT_TRUE(w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) {
+            e.SetSettings(c.settings);
+            chosen = e.Settings();
+        }));
+        EXPECT_EQ(chosen, c.settings);
+        const auto probe = ProbeMovie(out);
+        EXPECT_EQ(probe.frames, c.frames);
+        EXPECT_NEAR(probe.duration, c.duration, 0.05);
+    }
+    // The window's movie is untouched and no temporary file stays beside it.
+    EXPECT_NEAR(w->tmovie->Duration(), 2.0, 0.05);
+    EXPECT_FALSE(w->changed);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"Clip 2.final", "Clip 2.final.mov"}));
+    EXPECT_TRUE(MovieExtensions::theFrames.empty());
+    EXPECT_TRUE(MovieExtensions::theFrameIdx.empty());
+}
+
+TEST_F(ExportTest, StoppedConversionLeavesNoFile) {
+    const fs::path movie = MakeMovie(dir / "stop.mov", 160, 120, 1);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    int events = 0;
+    EXPECT_FALSE(w->ExportRendered("mjpa", 10, 0, [&](MyQTMovieExporterMBS& e) {
+        e.SetSettings("format=mp4");
+        e.ProgressUpdatePercent = [&](double) { return ++events > 2; };
+    }));
+    EXPECT_GT(events, 2);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"stop.mov"}));
+}
+
+TEST_F(ExportTest, ExporterProgressWindowStaysHiddenForShortConversions) {
+    MyQTMovieExporterMBS e("Export", "Exporting Movie");
+    EXPECT_FALSE(e.Event_ProgressUpdatePercent(0.5)); // no window yet: nothing happens
+    EXPECT_FALSE(e.progressWindow);
+    e.Event_ProgressOpen();
+    ASSERT_TRUE(e.progressWindow);
+    EXPECT_EQ(e.progressWindow->Title(), "Export");
+    EXPECT_EQ(e.progressWindow->StaticText1->Text(), "Exporting Movie");
+    EXPECT_EQ(e.progressWindow->StaticText2->Text(), "Calculating Time");
+    EXPECT_FALSE(e.Event_ProgressUpdatePercent(0.25));
+    EXPECT_FALSE(e.progressWindow->Visible());
+    EXPECT_EQ(e.progressWindow->ProgressBar1->Value(), 250);
+    EXPECT_EQ(e.progressWindow->StaticText2->Text(), "About 0 s");
+    e.progressWindow->PushButton1->Action(); // Cancel
+    EXPECT_TRUE(e.Event_ProgressUpdatePercent(0.3));
+    e.Event_ProgressClose();
+    EXPECT_TRUE(e.progressWindow->IsClosed());
+}
+
+TEST_F(ExportTest, GrabberKeepsOnePicturePerMovie) {
+    const fs::path movie = MakeMovie(dir / "grab.mov", 160, 120, 1);
+    auto m = EditableMovie::OpenEditableMovie(*FolderItem::FromPath(movie));
+    ASSERT_TRUE(m);
+    MovieExtensions::InitGetMoviePicture();
+    const auto first = MovieExtensions::GetMoviePicture2(*m, 0, false);
+    ASSERT_TRUE(first);
+    const Color early = first->Pixel(80, 60);
+    const auto second = MovieExtensions::GetMoviePicture2(*m, m->TimeScale() / 2, false);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->Width(), 160);
+    EXPECT_EQ(MovieExtensions::theFrames.size(), 1u);
+    (void)early;
+    MovieExtensions::InitGetMoviePicture();
+    EXPECT_TRUE(MovieExtensions::theFrames.empty());
+}
