@@ -65,7 +65,9 @@ ListBox::ListBox(Window& owner, std::string name, int index) : Control(owner, st
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->verticalHeader()->setDefaultSectionSize(rowHeight_);
-    t->setItemDelegate(new Delegate(*this));
+    auto* delegate = new Delegate(*this);
+    delegate->setParent(t);
+    t->setItemDelegate(delegate);
     SetWidget(t);
     QObject::connect(t, &QTableWidget::itemSelectionChanged, [this] {
         if (!quiet_) {

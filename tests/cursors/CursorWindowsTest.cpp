@@ -341,4 +341,37 @@ TEST_F(CursorWindowsTest, NewRefillsTheListWhenACursorWasMade) {
     list->Close();
 }
 
+TEST_F(CursorWindowsTest, EditMenuActsOnTheFocusedCanvas) {
+    editor = newCursorWin::Instance();
+    editor->Show();
+    editor->pic1 = Pattern(40, 30, 11);
+    editor->Event_EnableMenuItems();
+    EXPECT_EQ(editor->CanvasFocus, nullptr) << "no canvas has the focus yet";
+
+    editor->Canvas1->MouseDown(3, 3);
+    ASSERT_TRUE(moviestest::WaitFor([&] { return editor->Canvas1->HasFocus(); }));
+    editor->Event_EnableMenuItems();
+    EXPECT_EQ(editor->CanvasFocus, editor->Canvas1.get());
+    editor->RunMenuHandler("EditCut");
+    EXPECT_FALSE(editor->pic1);
+    auto clip = Clipboard().Picture();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Width(), 40) << "the full-size picture, not the 32 x 32 view";
+
+    editor->Canvas2->MouseDown(3, 3);
+    ASSERT_TRUE(moviestest::WaitFor([&] { return editor->Canvas2->HasFocus(); }));
+    editor->RunMenuHandler("EditPaste");
+    ASSERT_TRUE(editor->pic2);
+    EXPECT_EQ(editor->pic2->Width(), 40);
+    EXPECT_EQ(editor->pic2->Pixel(1, 2), RGB(40, 80, 11));
+    editor->RunMenuHandler("EditClear");
+    EXPECT_FALSE(editor->pic2);
+
+    editor->EditField1->SetFocus();
+    ASSERT_TRUE(moviestest::WaitFor([&] { return editor->EditField1->HasFocus(); }));
+    editor->Event_EnableMenuItems();
+    EXPECT_EQ(editor->CanvasFocus, nullptr);
+    editor->Close();
+}
+
 } // namespace
