@@ -8,6 +8,7 @@
 #include "platform/framework/EditField.h"
 #include "platform/framework/ImageWell.h"
 #include "platform/framework/ListBox.h"
+#include "platform/framework/GroupBox.h"
 #include "platform/framework/PopupMenu.h"
 #include "platform/framework/ProgressBar.h"
 #include "platform/framework/PushButton.h"
@@ -15,3 +16,4 @@
 #include "platform/framework/Slider.h"
 #include "platform/framework/StaticText.h"
 #include "platform/framework/Timer.h"
+#include "platform/framework/VerticalSeparator.h"
