@@ -1,5 +1,7 @@
 #include "keys/ActionWin.h"
 
+#include "app/Quorvane_Module.h"
+#include "cursors/cursorlist.h"
 #include "recording/Main.h"
 #include "recording/screenWin.h"
 
@@ -181,5 +183,19 @@ void ActionWin::PushButton3_Action() {
 }
 
 void ActionWin::PushButton6_Action() {
-    // Comes with the cursor list.
+    // The list works in pick mode exactly while this flag is up, also when something below throws.
+    struct PickMode {
+        PickMode() { Quorvane_Module::actionWinActivate = true; }
+        ~PickMode() { Quorvane_Module::actionWinActivate = false; }
+    } pickMode;
+    cursorlist::pickSelection = cursorSelection;
+    auto list = cursorlist::Instance();
+    list->ShowModal();
+    // A list closed by its Cancel or close box leaves the choice as it was.
+    if (!list->IsClosed()) {
+        if (list->btnreturn) {
+            cursorSelection = list->ListBox1->Text();
+        }
+        list->Close();
+    }
 }

@@ -5,6 +5,8 @@
 #include "KeysTestSupport.h"
 #include "TestApp.h"
 #include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
+#include "cursors/cursorlist.h"
 #include "keys/ActionWin.h"
 #include "recording/Main.h"
 #include "recording/screenWin.h"
@@ -192,5 +194,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetPosition,
                                           "320",
                                           "240"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "Select...": the cursor list in pick mode above the editor; only its "Select" hands a name back.
+struct PickCase {
+    const char* name;
+    const char* held;   // the editor's cursorSelection before
+    const char* picked; // the row the user selects, or empty for none
+    int end;            // 1 "Select", 2 "Cancel", 0 the list closed
+    const char* after;
+    friend void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SelectCursor : public ActionWinTest, public ::testing::WithParamInterface<PickCase> {
+protected:
+    void SetUp() override {
+        ActionWinTest::SetUp();
+        // The cursor folder lies beside the test program: start it with two files of our own.
+        const auto folder = platform::Need(Quorvane_Module::CursorFolder()).Path();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const char* n : {"Arrow.kvz", "Hand.kvz"}) {
+            testapp::WriteFile(folder / n, "pick mode never reads the file");
+        }
+    }
+};
+
+TEST_P(SelectCursor, PickModeHandsTheChosenNameBackToTheEditorOnly) {
+    const auto& c = GetParam();
+    Quorvane_Module::SelectedCursor = "Hand.kvz";
+    const auto mousePic = main->MousePic;
+    Answerer a;
+    a.Then<ActionWin>([&](ActionWin& e) {
+         e.cursorSelection = c.held;
+         e.PushButton6->Push(); // returns when the list is done
+         EXPECT_FALSE(Quorvane_Module::actionWinActivate);
+         EXPECT_EQ(OpenWindow<cursorlist>(), nullptr) << "the list is closed";
+         e.PushButton2->Push();
+     }).Then<cursorlist>([&](cursorlist& l) {
+        EXPECT_TRUE(Quorvane_Module::actionWinActivate);
+        EXPECT_EQ(l.ListBox1->Text(), c.held) << "the editor's cursor is preselected";
+        for (int row = 0; row < l.ListBox1->ListCount(); ++row) {
+            if (l.ListBox1->List(row) == c.picked) {
+                l.ListBox1->SetListIndex(row);
+            }
+        }
+        if (c.end == 1) {
+            l.PushButton1->Push();
+        } else if (c.end == 2) {
+            l.PushButton2->Push();
+        } else {
+            l.Close();
+        }
+    });
+    auto e = RunEditor(a);
+    EXPECT_EQ(e->cursorSelection, c.after);
+    EXPECT_FALSE(e->CheckBox4[7]->Value()) << "the Cursor row's switch stays as it was";
+    EXPECT_EQ(Quorvane_Module::SelectedCursor, "Hand.kvz") << "the cursor in use is not the editor's";
+    EXPECT_EQ(main->MousePic, mousePic);
+    e->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectCursor,
+    ::testing::Values(PickCase{"SelectArrow", "Hand.kvz", "Arrow.kvz", 1, "Arrow.kvz"},
+                      PickCase{"SelectWithNothingHeldBefore", "", "Hand.kvz", 1, "Hand.kvz"},
+                      PickCase{"CancelKeepsTheName", "Hand.kvz", "Arrow.kvz", 2, "Hand.kvz"},
+                      PickCase{"ClosedKeepsTheName", "Arrow.kvz", "Hand.kvz", 0, "Arrow.kvz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
