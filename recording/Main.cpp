@@ -182,6 +182,7 @@ void Main::CreateControls() {
     PushButton6 = AddControl<PushButton>("PushButton6");
     PushButton6->SetBounds(111, 268, 96, 20);
     PushButton6->SetCaption("Select...");
+    PushButton6->Action = [this] { PushButton6_Action(); };
 
     Separator7 = AddControl<Separator>("Separator7");
     Separator7->SetBounds(1, 306, 244, 4);
