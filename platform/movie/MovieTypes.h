@@ -30,7 +30,7 @@ struct FlattenOptions {
     std::string format = "mov";
     // Called on the caller's thread as samples go out, with the fraction written (0 to 1); a true
     // result abandons the writing (MovieError "Cancelled"), leaving the destination as it was.
-    std::function<bool(double)> progress;
+    std::function<bool(double)> progress = nullptr;
 };
 
 } // namespace tillowen::movie
