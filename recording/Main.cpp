@@ -106,12 +106,14 @@ void Main::CreateControls() {
     PushButton3->SetBounds(59, 377, 129, 20);
     PushButton3->SetCaption("Stop/Start Keys...");
     PushButton3->SetHelpTag("Set the keys to start or stop recording.");
+    PushButton3->Action = [this] { PushButton3_Action(); };
 
     PushButton4 = AddControl<PushButton>("PushButton4");
     PushButton4->SetTextSize(12);
     PushButton4->SetBounds(59, 408, 129, 20);
     PushButton4->SetCaption("Action Keys...");
     PushButton4->SetHelpTag("Set function keys to change settings during record.");
+    PushButton4->Action = [this] { PushButton4_Action(); };
 
     Timer2 = AddTimer("Timer2");
     Timer2->SetPeriod(25);
