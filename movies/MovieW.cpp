@@ -90,6 +90,8 @@ void MovieW::AddMenuHandlers() {
     AddMenuHandler("FileSaveAs", [this] { return _FileSaveAs_Action(); });
     AddMenuHandler("FileSave", [this] { return _FileSave_Action(); });
     AddMenuHandler("FileDelete", [this] { return _FileDelete_Action(); });
+    AddMenuHandler("EditChangeSpeed", [this] { return _EditChangeSpeed_Action(); });
+    AddMenuHandler("ViewFullScreen", [this] { return _ViewFullScreen_Action(); });
     AddMenuHandler("WindowMinimize", [this] { return _WindowMinimize_Action(); });
     AddMenuHandler("ViewHalf", [this] { return _ViewHalf_Action(); });
     AddMenuHandler("ViewDouble", [this] { return _ViewDouble_Action(); });

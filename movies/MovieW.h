@@ -66,6 +66,11 @@ public:
     // `configure` sees the exporter before it converts. True when a file was written.
     bool ExportRendered(const std::string& compression, double fps, int flags,
                         const std::function<void(MyQTMovieExporterMBS&)>& configure = {});
+    // Retimes the selection by the percentage asked in the speed dialog (MovieWSpeedFullScreen.cpp).
+    bool _EditChangeSpeed_Action();
+    // Plays the movie over the whole first screen until a key, a click or its end
+    // (MovieWSpeedFullScreen.cpp).
+    bool _ViewFullScreen_Action();
 
     // Marks the movie changed.
     void DoChange();
