@@ -22,9 +22,13 @@ QTMovieExporterMBS::~QTMovieExporterMBS() = default;
 const std::vector<MovieExportFormat>& QTMovieExporterMBS::Formats() {
     static const std::vector<MovieExportFormat> formats = {
         {"QuickTime Movie", "mov", ".mov"},
-        {"MPEG-4", "mp4", ".mp4"},
+        {"MPEG-4 (H.264, AAC)", "mp4", ".mp4"},
         {"AVI", "avi", ".avi"},
         {"Matroska", "matroska", ".mkv"},
+        {"WebM (VP8, Vorbis)", "webm", ".webm"},
+        {"Animated GIF", "gif", ".gif"},
+        {"PNG Image Sequence", "png", ""},
+        {"WAV Sound", "wav", ".wav"},
     };
     return formats;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The movie exporter: converts a movie into a file of a format the user picks (QuickTime movie,
-// MPEG-4, AVI, Matroska), reporting its progress through events that can abandon it.
+// MPEG-4, AVI, Matroska, WebM, animated GIF, a folder of PNG pictures, WAV sound), reporting its
+// progress through events that can abandon it.
 
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@ class EditableMovie;
 struct MovieExportFormat {
     std::string Name;
     std::string Container;
-    std::string Extension; // with its dot
+    std::string Extension; // with its dot; empty for the picture sequence, which is a folder
 };
 
 // Threads: the event loop's thread; the events are raised on it, inside ConvertMovieToFile.

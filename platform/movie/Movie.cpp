@@ -52,7 +52,8 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
-            ::chmod(temp.c_str(), 0666 & ~mask);
+            // A picture sequence is a folder, which needs its search bits.
+            ::chmod(temp.c_str(), (std::filesystem::is_directory(temp, ec) ? 0777 : 0666) & ~mask);
         }
         std::filesystem::rename(temp, destination, ec);
         if (ec) {
@@ -60,7 +61,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
         }
     } catch (...) {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        std::filesystem::remove_all(temp, ignored);
         throw;
     }
 }

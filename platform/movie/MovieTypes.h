@@ -23,8 +23,9 @@ struct TimeRange {
     bool operator==(const TimeRange&) const = default;
 };
 
-// How Flatten writes. `format` is the container: "mov" (QuickTime), or "mp4", "avi" or "matroska",
-// which get the same samples and leave out the tracks they cannot hold (PCM sound in "mp4").
+// How Flatten writes. `format`: "mov" (QuickTime); "avi" or "matroska" with the same samples,
+// leaving out tracks they cannot hold; "mp4" (H.264, AAC), "webm" (VP8, Vorbis), "gif" (animated,
+// pictures only), "wav" (sound only), each encoded again; "png": a folder of one PNG per frame.
 struct FlattenOptions {
     bool fastStart = false;
     std::string format = "mov";

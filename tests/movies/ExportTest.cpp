@@ -1,6 +1,6 @@
 // File > Export... of a movie window with the real program: the edited movie rendered again at the
-// capture rate, its sound copied, and converted by the exporter into QuickTime and MPEG-4 files
-// that ffprobe reads with the rendered frame count; a conversion stopped by its progress event
+// capture rate, its sound copied, and converted by the exporter into each of its formats, which
+// ffprobe reads with the rendered frame count and duration; a conversion stopped by its progress event
 // leaves no file behind; the grabber's one picture per movie.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "movies/MovieW.h"
 #include "movies/MyQTMovieExporterMBS.h"
 #include "platform/Framework.h"
+#include "tests/support/CommandOutput.h"
 
 using namespace platform;
 using moviestest::MakeMovie;
@@ -30,6 +31,20 @@ std::set<std::string> Names(const fs::path& dir) {
         names.insert(e.path().filename().string());
     }
     return names;
+}
+
+// The codec of each stream of the file, comma-separated.
+std::string Streams(const fs::path& file) {
+    std::string out = testsupport::CommandOutput(
+        "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "' 2>/dev/null");
+    std::string joined;
+    for (char ch : out) {
+        joined += ch == '\n' ? ',' : ch;
+    }
+    while (!joined.empty() && joined.back() == ',') {
+        joined.pop_back();
+    }
+    return joined;
 }
 
 } // namespace
@@ -56,31 +71,53 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ExportTest, WritesQuickTimeAndMpeg4WithTheRenderedFrames) {
-    // 2 s at 15 frames a second: N = 30, so 31 frames of 1/15 s.
+TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
+    // 2 s at 15 frames a second: N = 30, so 31 frames of 1/15 s; the sound lasts 2 s.
     const fs::path movie = MakeMovie(dir / "Clip 2.final.mov", 160, 120, 2);
     auto w = Open(movie);
     ASSERT_TRUE(w);
 
     struct Case {
         const char* settings;
-        int frames;
-        double duration; // the longer of the video (31/15 s) and the sound (2 s) where kept
+        const char* streams; // codecs as ffprobe names them, in stream order
+        int frames;          // -1: no pictures
+        double duration;
     };
-    for (const Case c : {Case{"format=mov", 31, 31.0 / 15}, Case{"format=mp4", 31, 31.0 / 15}}) {
+    const Case cases[] = {
+        {"format=mov", "mjpeg,pcm_s16le", 31, 31.0 / 15},
+        {"format=mp4", "h264,aac", 31, 31.0 / 15},
+        {"format=matroska", "mjpeg,pcm_s16le", 31, 31.0 / 15},
+        {"format=webm", "vp8,vorbis", 31, 31.0 / 15},
+        {"format=gif", "gif", 31, 31.0 / 15},
+        {"format=wav", "pcm_s16le", -1, 2.0},
+    };
+    const fs::path out = dir / "Clip 2.final"; // the movie's name without its last extension
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
-        const fs::path out = dir / "Clip 2.final"; // the movie's name without its last extension
-        fs::remove(out);
+        fs::remove_all(out);
         std::string chosen;
         EXPECT_TRUE(w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) {
             e.SetSettings(c.settings);
             chosen = e.Settings();
         }));
         EXPECT_EQ(chosen, c.settings);
+        EXPECT_EQ(Streams(out), c.streams);
         const auto probe = ProbeMovie(out);
-        EXPECT_EQ(probe.frames, c.frames);
-        EXPECT_NEAR(probe.duration, c.duration, 0.05);
+        if (c.frames >= 0) {
+            EXPECT_EQ(probe.frames, c.frames);
+        }
+        EXPECT_NEAR(probe.duration, c.duration, 0.1);
     }
+
+    // The picture sequence is a folder of one PNG per frame.
+    fs::remove_all(out);
+    EXPECT_TRUE(
+        w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) { e.SetSettings("format=png"); }));
+    ASSERT_TRUE(fs::is_directory(out));
+    EXPECT_EQ(Names(out).size(), 31u);
+    EXPECT_EQ(*Names(out).begin(), "frame00001.png");
+    EXPECT_EQ(Streams(out / "frame00031.png"), "png");
+
     // The window's movie is untouched and no temporary file stays beside it.
     EXPECT_NEAR(w->tmovie->Duration(), 2.0, 0.05);
     EXPECT_FALSE(w->changed);

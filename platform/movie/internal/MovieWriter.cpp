@@ -10,6 +10,7 @@
 #include "MovieError.h"
 #include "SoundRenderOutput.h"
 #include "Track.h"
+#include "Transcoder.h"
 #include "VideoCopyOutput.h"
 #include "VideoEncoderFactory.h"
 #include "VideoRenderOutput.h"
@@ -184,14 +185,37 @@ std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
 }
 
 void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options) {
-    static const char* const kFormats[] = {"mov", "mp4", "avi", "matroska"};
+    if (Transcoder::handles(options.format)) {
+        // Other codecs: a QuickTime file beside the destination first, then every sample again.
+        std::filesystem::path source = path;
+        source += ".mov";
+        struct Remove {
+            std::filesystem::path file;
+            ~Remove() {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+            }
+        } removeSource{source};
+        const auto part = [&options](double from, double to) -> std::function<bool(double)> {
+            if (!options.progress) {
+                return nullptr;
+            }
+            return [&options, from, to](double f) { return options.progress(from + f * (to - from)); };
+        };
+        FlattenOptions plain;
+        plain.progress = part(0, 0.3);
+        write(source, plain);
+        Transcoder::convert(source, path, options.format, part(0.3, 1));
+        return;
+    }
+    static const char* const kFormats[] = {"mov", "avi", "matroska"};
     const auto known = std::find(std::begin(kFormats), std::end(kFormats), options.format);
     if (known == std::end(kFormats)) {
         throw MovieError("Unsupported movie format " + options.format);
     }
     auto outputs = makeOutputs();
     if (options.format != "mov") {
-        // Tracks whose samples the container cannot hold are left out (PCM sound in MPEG-4).
+        // Tracks whose samples the container cannot hold are left out.
         const AVOutputFormat* container = av_guess_format(*known, nullptr, nullptr);
         std::erase_if(outputs, [container](const std::unique_ptr<TrackOutput>& out) {
             return avformat_query_codec(container, out->parameters()->codec_id, FF_COMPLIANCE_NORMAL) != 1;

@@ -1,0 +1,385 @@
+#include "Transcoder.h"
+
+#include "Ffmpeg.h"
+#include "MovieError.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+}
+
+#include <algorithm>
+#include <vector>
+
+namespace tillowen::movie {
+
+namespace {
+
+// What each format is written with.
+struct Target {
+    const char* format;
+    const char* container;
+    const char* video; // encoder, or null: no pictures
+    AVPixelFormat pixels;
+    const char* sound; // encoder, or null: no sound
+};
+constexpr Target kTargets[] = {
+    {"mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "aac"},
+    {"webm", "webm", "libvpx", AV_PIX_FMT_YUV420P, "libvorbis"},
+    {"gif", "gif", "gif", AV_PIX_FMT_RGB8, nullptr},
+    {"wav", "wav", nullptr, AV_PIX_FMT_NONE, "pcm_s16le"},
+    {"png", "image2", "png", AV_PIX_FMT_RGB24, nullptr},
+};
+
+const Target* targetFor(const std::string& format) {
+    for (const auto& t : kTargets) {
+        if (format == t.format) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+void check(int rc, const std::string& what) {
+    if (rc < 0) {
+        throw MovieError(what + ": " + ff::errorText(rc));
+    }
+}
+
+struct FifoDeleter {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+
+// One stream on its way from the source file to the new one.
+struct Lane {
+    AVStream* in = nullptr;
+    AVStream* out = nullptr;
+    ff::CodecPtr decoder;
+    ff::CodecPtr encoder;
+    ff::SwsPtr sws;
+    ff::SwrPtr swr;
+    std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
+    std::int64_t samplesOut = 0;
+    std::int64_t lastPts = AV_NOPTS_VALUE;
+    std::int64_t frameDuration = 0; // encoder units; given to packets that come without one
+};
+
+class Conversion {
+public:
+    Conversion(const std::filesystem::path& input, const std::filesystem::path& output, const Target& target,
+               const std::function<bool(double)>& progress)
+        : target_(target), progress_(progress) {
+        AVFormatContext* raw = nullptr;
+        check(avformat_open_input(&raw, input.c_str(), nullptr, nullptr), "Cannot read the movie");
+        in_.reset(raw);
+        check(avformat_find_stream_info(in_.get(), nullptr), "Cannot read the movie");
+        std::string url = output.string();
+        if (std::string(target.container) == "image2") {
+            std::error_code ec;
+            std::filesystem::remove(output, ec);
+            std::filesystem::create_directory(output);
+            url = (output / "frame%05d.png").string();
+        }
+        AVFormatContext* o = nullptr;
+        check(avformat_alloc_output_context2(&o, nullptr, target.container, url.c_str()),
+              "Cannot start writing");
+        out_.reset(o);
+        if (target.video) {
+            openVideo(av_find_best_stream(in_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0));
+        }
+        if (target.sound) {
+            openSound(av_find_best_stream(in_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
+        }
+        if (!video_ && !sound_) {
+            throw MovieError(target.video ? "The movie has no pictures to write"
+                                          : "The movie has no sound to write");
+        }
+        if (!(out_->oformat->flags & AVFMT_NOFILE)) {
+            check(avio_open(&out_->pb, url.c_str(), AVIO_FLAG_WRITE), "Cannot write " + output.string());
+        }
+    }
+
+    ~Conversion() {
+        if (out_ && out_->pb) {
+            avio_closep(&out_->pb);
+        }
+    }
+
+    void run() {
+        check(avformat_write_header(out_.get(), nullptr), "Cannot write the file header");
+        const double total = in_->duration > 0 ? static_cast<double>(in_->duration) / AV_TIME_BASE : 0;
+        ff::PacketPtr pkt = ff::makePacket();
+        report(0);
+        while (av_read_frame(in_.get(), pkt.get()) >= 0) {
+            Lane* lane = laneFor(pkt->stream_index);
+            if (lane) {
+                if (total > 0 && pkt->pts != AV_NOPTS_VALUE) {
+                    report(static_cast<double>(pkt->pts) * av_q2d(lane->in->time_base) / total);
+                }
+                decode(*lane, pkt.get());
+            }
+            av_packet_unref(pkt.get());
+        }
+        for (Lane* lane : {video_.get(), sound_.get()}) {
+            if (lane) {
+                decode(*lane, nullptr);
+                if (lane->fifo) {
+                    drainFifo(*lane, true);
+                }
+                encode(*lane, nullptr);
+            }
+        }
+        check(av_write_trailer(out_.get()), "Cannot finish the file");
+        if (out_->pb) {
+            check(out_->pb->error, "Cannot write the file");
+            check(avio_closep(&out_->pb), "Cannot finish the file");
+        }
+        report(1);
+    }
+
+private:
+    void report(double fraction) {
+        if (progress_ && progress_(std::clamp(fraction, 0.0, 1.0))) {
+            throw MovieError("Cancelled");
+        }
+    }
+
+    Lane* laneFor(int index) {
+        for (Lane* lane : {video_.get(), sound_.get()}) {
+            if (lane && lane->in->index == index) {
+                return lane;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<Lane> openLane(int index, const char* encoderName) {
+        if (index < 0) {
+            return nullptr;
+        }
+        auto lane = std::make_unique<Lane>();
+        lane->in = in_->streams[index];
+        const AVCodec* dec = avcodec_find_decoder(lane->in->codecpar->codec_id);
+        const AVCodec* enc = avcodec_find_encoder_by_name(encoderName);
+        if (!dec || !enc) {
+            throw MovieError(std::string("No codec for ") + (dec ? encoderName : "the movie's samples"));
+        }
+        lane->decoder.reset(avcodec_alloc_context3(dec));
+        lane->encoder.reset(avcodec_alloc_context3(enc));
+        if (!lane->decoder || !lane->encoder) {
+            throw MovieError("Out of memory");
+        }
+        check(avcodec_parameters_to_context(lane->decoder.get(), lane->in->codecpar),
+              "Cannot read the movie");
+        lane->decoder->pkt_timebase = lane->in->time_base;
+        check(avcodec_open2(lane->decoder.get(), dec, nullptr), "Cannot decode the movie");
+        if (out_->oformat->flags & AVFMT_GLOBALHEADER) {
+            lane->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        return lane;
+    }
+
+    void finishLane(Lane& lane, AVDictionary** options) {
+        check(avcodec_open2(lane.encoder.get(), lane.encoder->codec, options), "Cannot start the encoder");
+        lane.out = avformat_new_stream(out_.get(), nullptr);
+        if (!lane.out) {
+            throw MovieError("Out of memory");
+        }
+        check(avcodec_parameters_from_context(lane.out->codecpar, lane.encoder.get()),
+              "Cannot describe a track");
+        lane.out->time_base = lane.encoder->time_base;
+    }
+
+    void openVideo(int index) {
+        video_ = openLane(index, target_.video);
+        if (!video_) {
+            return;
+        }
+        AVCodecContext* d = video_->decoder.get();
+        AVCodecContext* e = video_->encoder.get();
+        const bool even = target_.pixels == AV_PIX_FMT_YUV420P;
+        e->width = even ? std::max(2, d->width & ~1) : d->width;
+        e->height = even ? std::max(2, d->height & ~1) : d->height;
+        e->pix_fmt = target_.pixels;
+        // A fine time base: with a coarse one (1/15) the delay of reordered frames costs MPEG-4's
+        // edit list a whole frame.
+        e->time_base = AVRational{1, 90000};
+        e->framerate = av_guess_frame_rate(in_.get(), video_->in, nullptr);
+        e->sample_aspect_ratio = AVRational{1, 1};
+        if (e->framerate.num > 0 && e->framerate.den > 0) {
+            // Without it the last picture would have no length, and MPEG-4's edit list would end
+            // where it starts.
+            video_->frameDuration = av_rescale_q(1, av_inv_q(e->framerate), e->time_base);
+        }
+        AVDictionary* opts = nullptr;
+        if (std::string(target_.video) == "libx264") {
+            av_dict_set(&opts, "crf", "18", 0);
+            av_dict_set(&opts, "preset", "medium", 0);
+        } else if (std::string(target_.video) == "libvpx") {
+            e->bit_rate = 4'000'000;
+            av_dict_set(&opts, "crf", "8", 0);
+        }
+        finishLane(*video_, &opts);
+        av_dict_free(&opts);
+    }
+
+    void openSound(int index) {
+        sound_ = openLane(index, target_.sound);
+        if (!sound_) {
+            return;
+        }
+        AVCodecContext* d = sound_->decoder.get();
+        AVCodecContext* e = sound_->encoder.get();
+        const AVCodec* codec = e->codec;
+        e->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        e->sample_rate = d->sample_rate > 0 ? d->sample_rate : 48000;
+        if (d->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->ch_layout.nb_channels == 0) {
+            av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
+        } else {
+            check(av_channel_layout_copy(&e->ch_layout, &d->ch_layout), "Cannot describe the sound");
+        }
+        e->time_base = AVRational{1, e->sample_rate};
+        if (std::string(target_.sound) != "pcm_s16le") {
+            e->bit_rate = 192'000;
+        }
+        finishLane(*sound_, nullptr);
+        SwrContext* swr = nullptr;
+        AVChannelLayout inLayout{};
+        if (d->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&inLayout, d->ch_layout.nb_channels);
+        } else {
+            av_channel_layout_copy(&inLayout, &d->ch_layout);
+        }
+        const int rc = swr_alloc_set_opts2(&swr, &e->ch_layout, e->sample_fmt, e->sample_rate, &inLayout,
+                                           d->sample_fmt, d->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        check(rc, "Cannot convert the sound");
+        sound_->swr.reset(swr);
+        check(swr_init(swr), "Cannot convert the sound");
+        sound_->fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, 4096));
+        if (!sound_->fifo) {
+            throw MovieError("Out of memory");
+        }
+    }
+
+    void decode(Lane& lane, const AVPacket* pkt) {
+        check(avcodec_send_packet(lane.decoder.get(), pkt), "Cannot decode the movie");
+        ff::FramePtr frame = ff::makeFrame();
+        while (true) {
+            const int rc = avcodec_receive_frame(lane.decoder.get(), frame.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
+                return;
+            }
+            check(rc, "Cannot decode the movie");
+            if (&lane == video_.get()) {
+                convertPicture(lane, *frame);
+            } else {
+                convertSound(lane, *frame);
+            }
+            av_frame_unref(frame.get());
+        }
+    }
+
+    void convertPicture(Lane& lane, const AVFrame& frame) {
+        AVCodecContext* e = lane.encoder.get();
+        lane.sws.reset(sws_getCachedContext(lane.sws.release(), frame.width, frame.height,
+                                            static_cast<AVPixelFormat>(frame.format), e->width, e->height,
+                                            e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!lane.sws) {
+            throw MovieError("Cannot convert the pictures");
+        }
+        ff::FramePtr out = ff::makeFrame();
+        out->format = e->pix_fmt;
+        out->width = e->width;
+        out->height = e->height;
+        check(av_frame_get_buffer(out.get(), 0), "Out of memory");
+        sws_scale(lane.sws.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+        std::int64_t pts =
+            frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+        if (pts == AV_NOPTS_VALUE || (lane.lastPts != AV_NOPTS_VALUE && pts <= lane.lastPts)) {
+            pts = lane.lastPts == AV_NOPTS_VALUE ? 0 : lane.lastPts + 1;
+        }
+        lane.lastPts = pts;
+        out->pts = av_rescale_q(pts, lane.in->time_base, e->time_base);
+        encode(lane, out.get());
+    }
+
+    void convertSound(Lane& lane, const AVFrame& frame) {
+        AVCodecContext* e = lane.encoder.get();
+        ff::FramePtr out = ff::makeFrame();
+        out->format = e->sample_fmt;
+        out->sample_rate = e->sample_rate;
+        check(av_channel_layout_copy(&out->ch_layout, &e->ch_layout), "Out of memory");
+        out->nb_samples = swr_get_out_samples(lane.swr.get(), frame.nb_samples);
+        if (out->nb_samples <= 0) {
+            return;
+        }
+        check(av_frame_get_buffer(out.get(), 0), "Out of memory");
+        const int n = swr_convert(lane.swr.get(), out->data, out->nb_samples,
+                                  const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+        check(n, "Cannot convert the sound");
+        check(av_audio_fifo_write(lane.fifo.get(), reinterpret_cast<void**>(out->data), n), "Out of memory");
+        drainFifo(lane, false);
+    }
+
+    void drainFifo(Lane& lane, bool all) {
+        AVCodecContext* e = lane.encoder.get();
+        const int size = e->frame_size > 0 ? e->frame_size : 1024;
+        while (av_audio_fifo_size(lane.fifo.get()) >= size ||
+               (all && av_audio_fifo_size(lane.fifo.get()) > 0)) {
+            const int n = std::min(size, av_audio_fifo_size(lane.fifo.get()));
+            ff::FramePtr out = ff::makeFrame();
+            out->format = e->sample_fmt;
+            out->sample_rate = e->sample_rate;
+            out->nb_samples = n;
+            check(av_channel_layout_copy(&out->ch_layout, &e->ch_layout), "Out of memory");
+            check(av_frame_get_buffer(out.get(), 0), "Out of memory");
+            check(av_audio_fifo_read(lane.fifo.get(), reinterpret_cast<void**>(out->data), n),
+                  "Out of memory");
+            out->pts = lane.samplesOut;
+            lane.samplesOut += n;
+            encode(lane, out.get());
+        }
+    }
+
+    void encode(Lane& lane, const AVFrame* frame) {
+        check(avcodec_send_frame(lane.encoder.get(), frame), "Cannot encode");
+        ff::PacketPtr pkt = ff::makePacket();
+        while (true) {
+            const int rc = avcodec_receive_packet(lane.encoder.get(), pkt.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
+                return;
+            }
+            check(rc, "Cannot encode");
+            if (pkt->duration <= 0) {
+                pkt->duration = lane.frameDuration;
+            }
+            pkt->stream_index = lane.out->index;
+            av_packet_rescale_ts(pkt.get(), lane.encoder->time_base, lane.out->time_base);
+            check(av_interleaved_write_frame(out_.get(), pkt.get()), "Cannot write a sample");
+        }
+    }
+
+    const Target& target_;
+    const std::function<bool(double)>& progress_;
+    ff::InputPtr in_;
+    ff::OutputPtr out_;
+    std::unique_ptr<Lane> video_;
+    std::unique_ptr<Lane> sound_;
+};
+
+} // namespace
+
+bool Transcoder::handles(const std::string& format) {
+    return targetFor(format) != nullptr;
+}
+
+void Transcoder::convert(const std::filesystem::path& input, const std::filesystem::path& output,
+                         const std::string& format, const std::function<bool(double)>& progress) {
+    const Target* target = targetFor(format);
+    if (!target) {
+        throw MovieError("Unsupported movie format " + format);
+    }
+    Conversion(input, output, *target, progress).run();
+}
+
+} // namespace tillowen::movie
