@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <unistd.h>
+
 #include <set>
+#include <vector>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
@@ -13,7 +20,9 @@
 #include "movies/MovieExtensions.h"
 #include "movies/MovieW.h"
 #include "movies/MyQTMovieExporterMBS.h"
+#include "movies/ProgressWin.h"
 #include "platform/Framework.h"
+#include "recording/Main.h"
 #include "tests/support/CommandOutput.h"
 
 using namespace platform;
@@ -29,6 +38,18 @@ std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
         names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+// This process's temporary files.
+std::set<std::string> OurTemporaries() {
+    const std::string prefix = "tillowen-" + std::to_string(::getpid()) + "-";
+    std::set<std::string> names;
+    for (const auto& name : Names(GetTemporaryFolderItem()->Path().parent_path())) {
+        if (name.rfind(prefix, 0) == 0) {
+            names.insert(name);
+        }
     }
     return names;
 }
@@ -126,6 +147,63 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
     EXPECT_TRUE(MovieExtensions::theFrameIdx.empty());
 }
 
+TEST_F(ExportTest, MenuCommandAsksForTheFormatAndTheFile) {
+    const fs::path movie = MakeMovie(dir / "menu.mov", 160, 120, 1);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    const fs::path answer = dir / "chosen.mp4";
+    moviestest::DialogAnswerer files(answer);
+    // The format dialog gets MPEG-4.
+    QTimer formats;
+    bool asked = false;
+    QObject::connect(&formats, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->setTextValue("MPEG-4 (H.264, AAC)");
+            d->accept();
+        }
+    });
+    formats.start(20);
+
+    EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(files.Offered().size(), 1u);
+    EXPECT_EQ(files.Offered()[0], "menu.mp4"); // the movie's name with the format's extension
+    EXPECT_EQ(Streams(answer), "h264,aac");
+    const double fps = Main::Instance()->FPS;
+    EXPECT_EQ(ProbeMovie(answer).frames, static_cast<int>(1.0 * fps) + 1);
+}
+
+TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {
+    const fs::path movie = MakeMovie(dir / "cancel.mov", 160, 120, 2);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    const auto temporary = OurTemporaries();
+    // Cancel is pressed at the first chance the rendering gives to events.
+    std::shared_ptr<ProgressWin> progress;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < WindowCount(); ++i) {
+            if (auto p = std::dynamic_pointer_cast<ProgressWin>(WindowAt(i))) {
+                progress = p;
+            }
+        }
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(progress->StaticText1->Text(), "Rendering Movie");
+        EXPECT_EQ(progress->ProgressBar1->Maximum(), 100);
+        EXPECT_FALSE(progress->StaticText2->Text().empty()); // the first estimate
+        progress->PushButton1->Action();
+    });
+    bool exporterMade = false;
+    EXPECT_FALSE(w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS&) { exporterMade = true; }));
+    EXPECT_FALSE(exporterMade);
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->cancelled);
+    EXPECT_TRUE(progress->IsClosed());
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"cancel.mov"}));
+    EXPECT_EQ(OurTemporaries(), temporary);
+    EXPECT_TRUE(MovieExtensions::theFrames.empty());
+}
+
 TEST_F(ExportTest, StoppedConversionLeavesNoFile) {
     const fs::path movie = MakeMovie(dir / "stop.mov", 160, 120, 1);
     auto w = Open(movie);
@@ -162,15 +240,21 @@ TEST_F(ExportTest, GrabberKeepsOnePicturePerMovie) {
     const fs::path movie = MakeMovie(dir / "grab.mov", 160, 120, 1);
     auto m = EditableMovie::OpenEditableMovie(*FolderItem::FromPath(movie));
     ASSERT_TRUE(m);
+    const auto pixels = [](const Picture& p) {
+        return std::vector<std::uint8_t>(p.Bits(), p.Bits() + static_cast<std::ptrdiff_t>(p.BytesPerLine()) *
+                                                                  p.Height());
+    };
     MovieExtensions::InitGetMoviePicture();
     const auto first = MovieExtensions::GetMoviePicture2(*m, 0, false);
     ASSERT_TRUE(first);
-    const Color early = first->Pixel(80, 60);
-    const auto second = MovieExtensions::GetMoviePicture2(*m, m->TimeScale() / 2, false);
-    EXPECT_EQ(first, second);
     EXPECT_EQ(first->Width(), 160);
+    EXPECT_EQ(first->Height(), 120);
+    const auto early = pixels(*first);
+    const auto second = MovieExtensions::GetMoviePicture2(*m, m->TimeScale() / 2, false);
+    EXPECT_EQ(first, second);          // the same picture object...
+    EXPECT_NE(pixels(*second), early); // ...showing the later frame
     EXPECT_EQ(MovieExtensions::theFrames.size(), 1u);
-    (void)early;
     MovieExtensions::InitGetMoviePicture();
     EXPECT_TRUE(MovieExtensions::theFrames.empty());
+    EXPECT_TRUE(MovieExtensions::theFrameIdx.empty());
 }
