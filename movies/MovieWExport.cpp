@@ -15,6 +15,9 @@ using namespace platform;
 
 namespace {
 
+// The exporter's settings of the last export, offered again by the next one while the program runs.
+std::string lastExportSettings;
+
 // The temporary movie files of one export, deleted (after their movies are released) on every way
 // out.
 struct ExportFiles {
@@ -140,6 +143,7 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     CopySoundTracks(source, rendered);
 
     MyQTMovieExporterMBS exporter("Export", "Exporting Movie");
+    exporter.SetSettings(lastExportSettings);
     if (configure) {
         configure(exporter);
     }
@@ -147,5 +151,9 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     if (FileLoc && FileLoc->Parent()) {
         destination = FileLoc->Parent()->Child(FileGlobals::GetNameNoExtension(FileLoc->Name()));
     }
-    return exporter.ConvertMovieToFile(rendered, destination, "", "", flags);
+    const bool written = exporter.ConvertMovieToFile(rendered, destination, "", "", flags);
+    if (written) {
+        lastExportSettings = exporter.Settings();
+    }
+    return written;
 }

@@ -172,6 +172,14 @@ TEST_F(ExportTest, MenuCommandAsksForTheFormatAndTheFile) {
     EXPECT_EQ(Streams(answer), "h264,aac");
     const double fps = Main::Instance()->FPS;
     EXPECT_EQ(ProbeMovie(answer).frames, static_cast<int>(1.0 * fps) + 1);
+
+    // The next export offers the format chosen last.
+    std::string offered;
+    w->ExportRendered("mjpa", 5, 0, [&](MyQTMovieExporterMBS& e) {
+        offered = e.Settings();
+        e.ProgressUpdatePercent = [](double) { return true; };
+    });
+    EXPECT_EQ(offered, "format=mp4");
 }
 
 TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {
