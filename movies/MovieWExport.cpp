@@ -112,7 +112,7 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     const std::int32_t N = ToInteger(d / s * fps);
     progress->InitTime();
     for (std::int32_t i = 0; i <= N; ++i) {
-        if (progress->cancelled) {
+        if (UserCancelled() || progress->cancelled) {
             track.CloseTrack();
             closeProgress();
             return false;

@@ -21,4 +21,5 @@
 #include "platform/framework/Sound.h"
 #include "platform/framework/Ticks.h"
 #include "platform/framework/Timer.h"
+#include "platform/framework/UserCancelled.h"
 #include "platform/framework/Window.h"

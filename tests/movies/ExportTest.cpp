@@ -212,6 +212,23 @@ TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {
     EXPECT_TRUE(MovieExtensions::theFrames.empty());
 }
 
+TEST_F(ExportTest, EscapeHeldDownStopsTheRendering) {
+    const fs::path movie = MakeMovie(dir / "escape.mov", 160, 120, 1);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    w->Show();
+    ASSERT_TRUE(moviestest::Xdo("windowactivate --sync " + std::to_string(w->Handle())));
+    ASSERT_TRUE(WaitFor([] { return TheApplication()->FrontmostMBS(); }));
+    ASSERT_TRUE(moviestest::Xdo("keydown Escape"));
+    bool exporterMade = false;
+    const bool written =
+        w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS&) { exporterMade = true; });
+    ASSERT_TRUE(moviestest::Xdo("keyup Escape"));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(exporterMade);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"escape.mov"}));
+}
+
 TEST_F(ExportTest, StoppedConversionLeavesNoFile) {
     const fs::path movie = MakeMovie(dir / "stop.mov", 160, 120, 1);
     auto w = Open(movie);
