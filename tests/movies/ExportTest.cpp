@@ -11,12 +11,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
+#include "app/QT_API.h"
 #include "movies/MovieExtensions.h"
 #include "movies/MovieW.h"
 #include "movies/MyQTMovieExporterMBS.h"
@@ -145,6 +147,40 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
     EXPECT_EQ(Names(dir), (std::set<std::string>{"Clip 2.final", "Clip 2.final.mov"}));
     EXPECT_TRUE(MovieExtensions::theFrames.empty());
     EXPECT_TRUE(MovieExtensions::theFrameIdx.empty());
+}
+
+TEST_F(ExportTest, CopiesEverySoundTrackWithItsOffset) {
+    const fs::path movie = MakeMovie(dir / "two.mov", 160, 120, 2);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    // A second sound track: the first second of the sound, starting half a second in.
+    EditableMovie& m = *w->tmovie;
+    std::int32_t sound = 0;
+    for (int k = 1; k <= m.TrackCount(); ++k) {
+        if (GetTrackIndexMBS(m, k)->MediaType() == "soun") {
+            sound = GetTrackIndexMBS(m, k)->TrackHandle();
+        }
+    }
+    ASSERT_NE(sound, 0);
+    const std::int32_t late = QT_API::AddEmptyTrackToMovie(sound, m.Handle(), 0, "alis");
+    ASSERT_NE(late, 0);
+    QT_API::CopyTrackSettings(sound, late);
+    QT_API::InsertTrackSegment(sound, late, 0, m.TimeScale(), 0);
+    QT_API::setTrackOffset(late, m.TimeScale() / 2);
+
+    const fs::path out = dir / "two";
+    EXPECT_TRUE(
+        w->ExportRendered("mjpa", 10, 0, [](MyQTMovieExporterMBS& e) { e.SetSettings("format=mov"); }));
+    EXPECT_EQ(Streams(out), "mjpeg,pcm_s16le,pcm_s16le");
+    const std::string starts = testsupport::CommandOutput(
+        "ffprobe -v error -select_streams a -show_entries stream=start_time,duration -of csv=p=0 '" +
+        out.string() + "'");
+    double start1 = -1, duration1 = -1, start2 = -1, duration2 = -1;
+    ASSERT_EQ(std::sscanf(starts.c_str(), "%lf,%lf %lf,%lf", &start1, &duration1, &start2, &duration2), 4)
+        << starts;
+    EXPECT_NEAR(start1, 0.0, 0.02);
+    EXPECT_NEAR(duration1, 2.0, 0.05);
+    EXPECT_NEAR(start2 + duration2, 1.5, 0.05); // 1 s of sound from 0.5 s on: the offset is kept
 }
 
 TEST_F(ExportTest, MenuCommandAsksForTheFormatAndTheFile) {
