@@ -3,7 +3,10 @@
 #include "app/MenuItems.h"
 
 rEditField::rEditField(platform::Window& owner, std::string name, int index)
-    : platform::EditField(owner, std::move(name), index) {}
+    : platform::EditField(owner, std::move(name), index) {
+    // The field's own Select All, offered while it has the focus.
+    AddMenuHandler("EditSelectAll", [this] { return _EditSelectAll_Action(); });
+}
 
 void rEditField::Event_EnableMenuItems() {
     platform::Need(EditSelectAll()).SetEnabled(true);

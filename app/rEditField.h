@@ -1,5 +1,5 @@
 #pragma once
-// The text field of the numeric entry fields: while it has the focus it offers Select All and
+// The text field of the numeric entry fields: while it has the focus it offers its own Select All and
 // gives Cut, Copy, Paste and Clear their own captions.
 
 #include "platform/Framework.h"

@@ -54,9 +54,6 @@ void ActionWin::CreateControls() {
     EditField3 = AddControl<rEditField>("EditField3");
     EditField3->SetBounds(129, 87, 80, 22);
     EditField3->SetText("300");
-    for (const auto& f : {EditField2, EditField3}) {
-        f->AddMenuHandler("EditSelectAll", [field = f.get()] { return field->_EditSelectAll_Action(); });
-    }
 
     // The switches of rows 0 to 7, from the top.
     const int switchTop[8] = {52, 88, 120, 149, 181, 215, 250, 282};

@@ -41,15 +41,11 @@ void Main::CreateControls() {
     EditField2->SetText("800");
     EditField2->SetHelpTag("Movie Dimensions");
     EditField2->Open = [this] { EditField2_Open(); };
-    EditField2->AddMenuHandler("EditSelectAll",
-                               [f = EditField2.get()] { return f->_EditSelectAll_Action(); });
 
     EditField3 = AddControl<rEditField>("EditField3");
     EditField3->SetBounds(137, 99, 80, 22);
     EditField3->SetText("600");
     EditField3->SetHelpTag("Movie Dimensions");
-    EditField3->AddMenuHandler("EditSelectAll",
-                               [f = EditField3.get()] { return f->_EditSelectAll_Action(); });
 
     StaticText2 = AddControl<StaticText>("StaticText2");
     StaticText2->SetBounds(22, 71, 107, 20);

@@ -71,10 +71,6 @@ void MovieSet::CreateControls() {
     EditField3->SetText("480");
     EditField3->SetHelpTag("Movie Dimensions");
 
-    for (const auto& f : {EditField1, EditField2, EditField3}) {
-        f->AddMenuHandler("EditSelectAll", [field = f.get()] { return field->_EditSelectAll_Action(); });
-    }
-
     StaticText2 = AddControl<StaticText>("StaticText2");
     StaticText2->SetBounds(29, 20, 96, 16);
     StaticText2->SetText("Compression:");

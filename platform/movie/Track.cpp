@@ -140,14 +140,7 @@ void Track::appendSamples(const std::int16_t* interleaved, std::size_t frames) {
     }
     if (medias_.empty()) {
         ff::ParametersPtr p(avcodec_parameters_alloc());
-        p->codec_type = AVMEDIA_TYPE_AUDIO;
-        p->codec_id = AV_CODEC_ID_PCM_S16LE;
-        p->format = AV_SAMPLE_FMT_S16;
-        p->sample_rate = sampleRate_;
-        av_channel_layout_default(&p->ch_layout, channels_);
-        p->bits_per_coded_sample = 16;
-        p->block_align = 2 * channels_;
-        p->bit_rate = static_cast<std::int64_t>(sampleRate_) * channels_ * 16;
+        ff::setPcmS16(p.get(), sampleRate_, channels_);
         auto codec = std::make_shared<const CodecDescription>(p.get());
         medias_.push_back(std::make_shared<Media>(kSoundMedia, sampleRate_, codec, m->recordingFile()));
     }

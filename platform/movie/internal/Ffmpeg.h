@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,18 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
+
+// Signed 16-bit little-endian PCM, interleaved: how the library stores every sound.
+inline void setPcmS16(AVCodecParameters* p, int sampleRate, int channels) {
+    p->codec_type = AVMEDIA_TYPE_AUDIO;
+    p->codec_id = AV_CODEC_ID_PCM_S16LE;
+    p->format = AV_SAMPLE_FMT_S16;
+    p->sample_rate = sampleRate;
+    av_channel_layout_default(&p->ch_layout, channels);
+    p->bits_per_coded_sample = 16;
+    p->block_align = 2 * channels;
+    p->bit_rate = static_cast<std::int64_t>(sampleRate) * channels * 16;
+}
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
 using IoPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
 

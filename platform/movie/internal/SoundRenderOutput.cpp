@@ -24,15 +24,7 @@ SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
         }
     }
     params_.reset(avcodec_parameters_alloc());
-    AVCodecParameters* p = params_.get();
-    p->codec_type = AVMEDIA_TYPE_AUDIO;
-    p->codec_id = AV_CODEC_ID_PCM_S16LE;
-    p->format = AV_SAMPLE_FMT_S16;
-    p->sample_rate = rate_;
-    av_channel_layout_default(&p->ch_layout, channels_);
-    p->bits_per_coded_sample = 16;
-    p->block_align = 2 * channels_;
-    p->bit_rate = static_cast<std::int64_t>(rate_) * channels_ * 16;
+    ff::setPcmS16(params_.get(), rate_, channels_);
     // Start inside the edit that plays at `from`.
     while (from > 0 && edit_ < edits_.size() && editStart_ + edits_[edit_].duration <= from) {
         editStart_ += edits_[edit_].duration;
