@@ -62,16 +62,29 @@ void QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double po
 EditableMovie::EditableMovie(std::shared_ptr<tillowen::movie::Movie> movie) : movie_(std::move(movie)) {}
 EditableMovie::~EditableMovie() = default;
 
-EditableMoviePtr EditableMovie::OpenEditableMovie(const FolderItem& file) {
+namespace {
+void Keep(std::string* reason, std::string text) {
+    if (reason) {
+        *reason = std::move(text);
+    }
+}
+} // namespace
+
+EditableMoviePtr EditableMovie::OpenEditableMovie(const FolderItem& file, std::string* reason) {
     std::string error;
     auto m = tillowen::movie::Movie::open(file.Path(), error);
-    return m ? std::make_shared<EditableMovie>(m) : nullptr;
+    if (!m) {
+        Keep(reason, error);
+        return nullptr;
+    }
+    return std::make_shared<EditableMovie>(m);
 }
 
-EditableMoviePtr EditableMovie::CreateMovie(const FolderItem& file) {
+EditableMoviePtr EditableMovie::CreateMovie(const FolderItem& file, std::string* reason) {
     try {
         return std::make_shared<EditableMovie>(tillowen::movie::Movie::create(file.Path()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Keep(reason, e.what());
         return nullptr;
     }
 }
@@ -115,16 +128,24 @@ std::int32_t EditableMovie::Handle() const {
     return movie_->handle();
 }
 
-bool EditableMovie::CommitChanges() {
+bool EditableMovie::CommitChanges(std::string* reason) {
     std::string error;
-    return movie_->commitChanges(error);
+    if (movie_->commitChanges(error)) {
+        return true;
+    }
+    Keep(reason, error);
+    return false;
 }
 
-bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart) {
+bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart, std::string* reason) {
     std::string error;
     tillowen::movie::FlattenOptions options;
     options.fastStart = fastStart;
-    return movie_->flatten(destination.Path(), options, error);
+    if (movie_->flatten(destination.Path(), options, error)) {
+        return true;
+    }
+    Keep(reason, error);
+    return false;
 }
 
 void EditableMovie::AppendMovieSegment(const EditableMovie& source, double start, double duration) {

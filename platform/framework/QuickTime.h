@@ -63,10 +63,11 @@ public:
     explicit EditableMovie(std::shared_ptr<tillowen::movie::Movie> movie);
     ~EditableMovie();
 
-    // A movie file opened for editing; nil when it is no movie the library can read.
-    static EditableMoviePtr OpenEditableMovie(const FolderItem& file);
-    // A new, empty movie recording into the file; nil when it cannot be made.
-    static EditableMoviePtr CreateMovie(const FolderItem& file);
+    // A movie file opened for editing; nil when it is no movie the library can read. The
+    // reason, when asked for, says why in a short text that names the file.
+    static EditableMoviePtr OpenEditableMovie(const FolderItem& file, std::string* reason = nullptr);
+    // A new, empty movie recording into the file; nil when it cannot be made (reason as above).
+    static EditableMoviePtr CreateMovie(const FolderItem& file, std::string* reason = nullptr);
 
     QTVideoTrackPtr NewVideoTrack(int width, int height, double fps);
     QTSoundTrackPtr NewSoundTrack();
@@ -82,10 +83,11 @@ public:
     std::int32_t Handle() const;
 
     bool SaveOnClose = true;
-    // Writes the movie to its file; false on failure (the old file stays intact).
-    bool CommitChanges();
-    // A self-contained copy of the movie in the destination; false on failure.
-    bool Flatten(const FolderItem& destination, bool fastStart = true);
+    // Writes the movie to its file; false on failure (the old file stays intact), with the
+    // reason when asked for.
+    bool CommitChanges(std::string* reason = nullptr);
+    // A self-contained copy of the movie in the destination; false on failure (reason as above).
+    bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr);
     // Appends the stretch [start, start + duration) seconds of the source at the end.
     void AppendMovieSegment(const EditableMovie& source, double start, double duration);
 

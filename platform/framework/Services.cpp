@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
+#include <cstdio>
 
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -113,6 +114,14 @@ void MsgBox(const std::string& text) {
     // A message must show above everything, the full-desktop region window included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
+}
+
+void ReportFailure(const std::string& what, const std::string& reason) {
+    if (reason.empty()) {
+        std::fprintf(stderr, "tillowen: %s\n", what.c_str());
+    } else {
+        std::fprintf(stderr, "tillowen: %s: %s\n", what.c_str(), reason.c_str());
+    }
 }
 
 void Beep() {

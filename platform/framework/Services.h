@@ -32,6 +32,9 @@ int ScreenCount();
 ScreenRect Screen(int index);
 
 void MsgBox(const std::string& text);
+// Where a failure is not shown to the user, it is still told: one line on standard error,
+// "tillowen: <what>: <reason>" (the reason left out when empty).
+void ReportFailure(const std::string& what, const std::string& reason);
 void Beep();
 void ShowURL(const std::string& url);
 
