@@ -1,7 +1,7 @@
 #include "SoundPlayer.h"
 
 #include "SoundError.h"
-#include "detail/Guarded.h"
+#include "common/Guarded.h"
 #include "detail/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
@@ -132,7 +132,7 @@ private:
     }
 
     const WavSound sound_;
-    detail::Guarded<Requests> requests_;
+    common::Guarded<Requests> requests_;
     std::jthread thread_; // last: starts when everything it uses exists
 };
 

@@ -1,7 +1,7 @@
 #include "SoundRecorder.h"
 
 #include "SoundError.h"
-#include "detail/Guarded.h"
+#include "common/Guarded.h"
 #include "detail/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
@@ -181,7 +181,7 @@ private:
     bool flowing_ = false;       // sound has arrived; touched only where the loop runs
     PulseConnection connection_; // used by the constructor, then by the worker thread alone
     StreamPtr stream_;
-    detail::Guarded<Recording> state_;
+    common::Guarded<Recording> state_;
     std::jthread thread_; // last: starts when everything it uses exists
 };
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace platform::pulse::detail {
+namespace platform::common {
 
 template <class T> class Guarded {
 public:
@@ -38,4 +38,4 @@ private:
     T data_{};
 };
 
-} // namespace platform::pulse::detail
+} // namespace platform::common
