@@ -1,29 +1,17 @@
 #include "EditList.h"
 
+#include "internal/TimeArithmetic.h"
+
 #include <algorithm>
 
 namespace tillowen::movie {
-namespace {
-
-// a * b / c with a 128-bit intermediate, rounded to the nearest.
-TimeValue mulDiv(TimeValue a, TimeValue b, TimeValue c) {
-    if (c == 0) {
-        return 0;
-    }
-    const __int128 p = static_cast<__int128>(a) * b;
-    const __int128 half = c / 2;
-    return static_cast<TimeValue>(p >= 0 ? (p + half) / c : (p - half) / c);
-}
-
-} // namespace
 
 bool EditList::continues(const Edit& a, const Edit& b) {
     if (a.empty() || b.empty()) {
         return a.empty() && b.empty();
     }
     return a.mediaIndex == b.mediaIndex && a.mediaTime + a.mediaDuration == b.mediaTime &&
-           static_cast<__int128>(a.duration) * b.mediaDuration ==
-               static_cast<__int128>(b.duration) * a.mediaDuration;
+           sameRatio(a.duration, a.mediaDuration, b.duration, b.mediaDuration);
 }
 
 void EditList::mergeAround(std::size_t index) {

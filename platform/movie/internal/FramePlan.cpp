@@ -3,20 +3,10 @@
 #include "CodecDescription.h"
 #include "Media.h"
 #include "Movie.h"
+#include "TimeArithmetic.h"
 #include "Track.h"
 
 namespace tillowen::movie {
-namespace {
-
-TimeValue mulDiv(TimeValue a, TimeValue b, TimeValue c) {
-    if (c == 0) {
-        return 0;
-    }
-    const __int128 p = static_cast<__int128>(a) * b;
-    return static_cast<TimeValue>((p + c / 2) / c);
-}
-
-} // namespace
 
 FramePlan::FramePlan(const Track& track) {
     const auto& medias = track.medias();
@@ -93,8 +83,7 @@ FramePlan::FramePlan(const Track& track) {
         const auto& edits = track.editList().edits();
         const Edit& e = edits.back().empty() ? edits[edits.size() - 2] : edits.back();
         const Media& media = *medias[static_cast<std::size_t>(usedMedia)];
-        const bool sameRate = static_cast<__int128>(e.duration) * media.timeScale() ==
-                              static_cast<__int128>(e.mediaDuration) * movieScale;
+        const bool sameRate = sameRatio(e.duration, movieScale, e.mediaDuration, media.timeScale());
         if (e.mediaTime <= media.startTime() && e.mediaTime + e.mediaDuration >= media.endTime() &&
             sameRate) {
             wholeMedia_ = true;

@@ -3,6 +3,7 @@
 #include "Media.h"
 #include "MediaDecoder.h"
 #include "MovieError.h"
+#include "TimeArithmetic.h"
 #include "Track.h"
 
 namespace tillowen::movie {
@@ -20,8 +21,8 @@ const AVFrame* FrameReader::pictureAt(const Track& track, TimeValue t) {
         return nullptr;
     }
     const auto& media = track.medias()[static_cast<std::size_t>(e.mediaIndex)];
-    const __int128 offset = static_cast<__int128>(t - position->editStart) * e.mediaDuration / e.duration;
-    const std::int64_t mediaTime = e.mediaTime + static_cast<std::int64_t>(offset);
+    const std::int64_t mediaTime =
+        e.mediaTime + mulDivTruncated(t - position->editStart, e.mediaDuration, e.duration);
     const std::int64_t index = std::max<std::int64_t>(0, media->presentationIndexAt(mediaTime));
     if (media->sampleCount() == 0) {
         return nullptr;
