@@ -102,12 +102,10 @@ void Track::appendPicture(const FrameView& picture) {
     if (!encoder_) {
         encoder_ = std::make_unique<RecordingEncoder>(m->recordingFile(), codec_, quality_, width_, height_,
                                                       m->timeScale(), frameDuration_);
-        const int index = addMedia(encoder_->media());
-        framesAppended_ = static_cast<std::int64_t>(encoder_->media()->sampleCount());
-        (void)index;
+        framesAppended_ = 0; // a new media: its samples start at media time 0
     }
-    encoder_->push(picture);
     const int mediaIndex = addMedia(encoder_->media());
+    encoder_->push(picture);
     edits_.append(Edit{frameDuration_, framesAppended_ * frameDuration_, frameDuration_, mediaIndex});
     ++framesAppended_;
 }
