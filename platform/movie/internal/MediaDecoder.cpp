@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "Media.h"
 #include "MovieError.h"
+#include "OpenDecoder.h"
 #include "SamplePacket.h"
 
 namespace tillowen::movie {
@@ -11,19 +12,8 @@ namespace tillowen::movie {
 MediaDecoder::MediaDecoder(std::shared_ptr<const Media> media)
     : media_(std::move(media)), frame_(ff::makeFrame()), scratch_(ff::makeFrame()),
       packet_(ff::makePacket()) {
-    const AVCodecParameters* p = media_->codec().parameters();
-    const AVCodec* codec = avcodec_find_decoder(p->codec_id);
-    if (!codec) {
-        throw MovieError(std::string("No decoder for ") + avcodec_get_name(p->codec_id));
-    }
-    codec_.reset(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(codec_.get(), p);
-    codec_->pkt_timebase = AVRational{1, static_cast<int>(media_->timeScale())};
-    codec_->thread_count = 0;
-    const int rc = avcodec_open2(codec_.get(), codec, nullptr);
-    if (rc < 0) {
-        throw MovieError("Cannot start the decoder: " + ff::errorText(rc));
-    }
+    codec_ = openDecoder(media_->codec().parameters(), AVRational{1, static_cast<int>(media_->timeScale())},
+                         0, "decoder");
 }
 
 MediaDecoder::~MediaDecoder() = default;

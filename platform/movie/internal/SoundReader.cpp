@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "Media.h"
 #include "MovieError.h"
+#include "OpenDecoder.h"
 #include "SamplePacket.h"
 
 #include <algorithm>
@@ -14,17 +15,7 @@ SoundReader::SoundReader(std::shared_ptr<const Media> media, int channels)
     : media_(std::move(media)), channels_(channels), frame_(ff::makeFrame()), packet_(ff::makePacket()) {
     const AVCodecParameters* p = media_->codec().parameters();
     rate_ = p->sample_rate;
-    const AVCodec* codec = avcodec_find_decoder(p->codec_id);
-    if (!codec) {
-        throw MovieError(std::string("No decoder for ") + avcodec_get_name(p->codec_id));
-    }
-    codec_.reset(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(codec_.get(), p);
-    codec_->pkt_timebase = AVRational{1, static_cast<int>(media_->timeScale())};
-    const int rc = avcodec_open2(codec_.get(), codec, nullptr);
-    if (rc < 0) {
-        throw MovieError("Cannot start the sound decoder: " + ff::errorText(rc));
-    }
+    codec_ = openDecoder(p, AVRational{1, static_cast<int>(media_->timeScale())}, 1, "sound decoder");
 }
 
 SoundReader::~SoundReader() = default;
