@@ -28,44 +28,49 @@ int Media::channels() const {
 }
 
 void Media::appendSample(const Sample& sample) {
-    if (samples_.empty()) {
-        start_ = sample.pts();
-        end_ = sample.pts() + sample.duration;
+    auto table = table_.Lock();
+    if (table->samples.empty()) {
+        table->start = sample.pts();
+        table->end = sample.pts() + sample.duration;
     } else {
-        start_ = std::min(start_, sample.pts());
-        end_ = std::max(end_, sample.pts() + sample.duration);
-        if (sample.pts() < samples_.back().pts()) {
-            allSync_ = false; // reordered frames: not decodable one by one
-            reordered_ = true;
+        table->start = std::min(table->start, sample.pts());
+        table->end = std::max(table->end, sample.pts() + sample.duration);
+        if (sample.pts() < table->samples.back().pts()) {
+            table->allSync = false; // reordered frames: not decodable one by one
+            table->reordered = true;
         }
     }
     if (!sample.sync) {
-        allSync_ = false;
+        table->allSync = false;
     }
     if (sample.ctsOffset != 0) {
-        reordered_ = true;
+        table->reordered = true;
     }
-    samples_.push_back(sample);
-    std::lock_guard lock(orderMutex_);
-    order_.clear();
+    table->samples.push_back(sample);
+    table->order.clear();
+}
+
+const std::vector<std::uint32_t>& Media::sortedOrder(Table& table) {
+    if (table.order.size() != table.samples.size()) {
+        table.order.resize(table.samples.size());
+        std::iota(table.order.begin(), table.order.end(), 0u);
+        std::stable_sort(table.order.begin(), table.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return table.samples[a].pts() < table.samples[b].pts();
+        });
+    }
+    return table.order;
 }
 
 const std::vector<std::uint32_t>& Media::presentationOrder() const {
-    std::lock_guard lock(orderMutex_);
-    if (order_.size() != samples_.size()) {
-        order_.resize(samples_.size());
-        std::iota(order_.begin(), order_.end(), 0u);
-        std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return samples_[a].pts() < samples_[b].pts();
-        });
-    }
-    return order_;
+    auto table = table_.Lock();
+    return sortedOrder(*table);
 }
 
 std::int64_t Media::presentationIndexAt(std::int64_t t) const {
-    const auto& order = presentationOrder();
+    auto table = table_.Lock();
+    const auto& order = sortedOrder(*table);
     auto it = std::upper_bound(order.begin(), order.end(), t, [&](std::int64_t value, std::uint32_t i) {
-        return value < samples_[i].pts();
+        return value < table->samples[i].pts();
     });
     return static_cast<std::int64_t>(it - order.begin()) - 1;
 }

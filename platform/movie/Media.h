@@ -2,10 +2,10 @@
 
 #include "FourCC.h"
 #include "Sample.h"
+#include "common/Guarded.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace tillowen::movie {
@@ -17,8 +17,10 @@ class DataFile;         // an open file that holds sample data; defined inside t
 // only referenced here; their bytes stay on disk. Media is shared between tracks, movies, the
 // scrap and undo states, so nothing here changes once a recording has finished.
 //
-// Threads: a recording's encoder thread appends samples (appendSample); everything else runs on
-// the caller's thread and reads the table only after the recording has been drained.
+// Threads: a recording's encoder thread appends samples (appendSample) while other threads may
+// read the table: the sample table sits beside its mutex, and every call takes it. samples() and
+// presentationOrder() hand out references into the table, which an append may move: use them
+// only once the recording has been drained (playback, editing and saving all come after).
 class Media {
 public:
     Media(FourCC type, std::int64_t timeScale, std::shared_ptr<const CodecDescription> codec,
@@ -38,15 +40,15 @@ public:
     int channels() const;
 
     void appendSample(const Sample& sample);
-    const std::vector<Sample>& samples() const { return samples_; }
-    std::size_t sampleCount() const { return samples_.size(); }
+    const std::vector<Sample>& samples() const { return table_.Lock()->samples; }
+    std::size_t sampleCount() const { return table_.Lock()->samples.size(); }
     // True when every sample is a sync sample shown in decoding order (intra-only codecs).
-    bool allSync() const { return allSync_; }
+    bool allSync() const { return table_.Lock()->allSync; }
     // True when some samples are shown in another order than decoded (B-frames).
-    bool reordered() const { return reordered_; }
+    bool reordered() const { return table_.Lock()->reordered; }
     // First presentation time and the end of the last sample, in media time.
-    std::int64_t startTime() const { return start_; }
-    std::int64_t endTime() const { return end_; }
+    std::int64_t startTime() const { return table_.Lock()->start; }
+    std::int64_t endTime() const { return table_.Lock()->end; }
 
     // Sample indices (decoding order) sorted by presentation time.
     const std::vector<std::uint32_t>& presentationOrder() const;
@@ -59,13 +61,20 @@ private:
     std::int64_t timeScale_;
     std::shared_ptr<const CodecDescription> codec_;
     std::shared_ptr<DataFile> data_;
-    std::vector<Sample> samples_;
-    bool allSync_ = true;
-    bool reordered_ = false;
-    std::int64_t start_ = 0;
-    std::int64_t end_ = 0;
-    mutable std::mutex orderMutex_;
-    mutable std::vector<std::uint32_t> order_;
+
+    struct Table {
+        std::vector<Sample> samples;
+        bool allSync = true;
+        bool reordered = false;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        std::vector<std::uint32_t> order; // presentation order, sorted when first asked for
+    };
+    // Sorts the presentation order when the samples have changed since it was last sorted.
+    static const std::vector<std::uint32_t>& sortedOrder(Table& table);
+
+    // Readers that sort the order change the table, so const calls lock it too.
+    mutable platform::common::Guarded<Table> table_;
 };
 
 } // namespace tillowen::movie
