@@ -2,6 +2,7 @@
 
 #include "SoundError.h"
 #include "common/Guarded.h"
+#include "detail/PlaybackStream.h"
 #include "detail/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
@@ -12,8 +13,8 @@
 namespace platform::pulse {
 
 using detail::Clock;
+using detail::PlaybackStream;
 using detail::PulseConnection;
-using detail::StreamPtr;
 
 namespace {
 
@@ -89,45 +90,16 @@ private:
         spec.format = sound_.BitsPerSample() == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
         spec.rate = sound_.Rate();
         spec.channels = static_cast<std::uint8_t>(sound_.Channels());
-        pa_channel_map map{};
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
-        StreamPtr stream(pa_stream_new(connection.Context(), "Sound", &spec, &map));
-        if (!stream || pa_stream_connect_playback(stream.get(), nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
-                                                  nullptr) < 0) {
-            return;
-        }
         const auto deadline =
             Clock::now() + kGrace + std::chrono::milliseconds(static_cast<long>(sound_.Seconds() * 1000));
-        pa_stream* s = stream.get();
-        const auto failed = [s] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(s)); };
-        if (!connection.RunUntil([&] { return pa_stream_get_state(s) == PA_STREAM_READY || failed(); },
-                                 deadline, superseded) ||
-            failed()) {
-            return;
-        }
-        const auto data = sound_.Data();
-        const std::size_t frameBytes = sound_.FrameBytes();
-        std::size_t offset = 0;
-        while (offset < data.size()) {
-            if (!connection.RunUntil([&] { return pa_stream_writable_size(s) >= frameBytes || failed(); },
-                                     deadline, superseded) ||
-                failed()) {
-                return;
+        try {
+            PlaybackStream stream(connection, "Sound", spec, {}, deadline, superseded);
+            if (stream.Write(sound_.Data(), deadline, superseded)) {
+                // Let it play out; leaving earlier would cut the sound off.
+                stream.Drain(deadline, superseded);
             }
-            std::size_t n = std::min(pa_stream_writable_size(s), data.size() - offset);
-            n -= n % frameBytes;
-            if (pa_stream_write(s, data.data() + offset, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-                return;
-            }
-            offset += n;
-        }
-        // Let it play out; leaving earlier would cut the sound off.
-        pa_operation* drain = pa_stream_drain(s, nullptr, nullptr);
-        if (drain) {
-            connection.RunUntil(
-                [&] { return pa_operation_get_state(drain) != PA_OPERATION_RUNNING || failed(); }, deadline,
-                superseded);
-            pa_operation_unref(drain);
+        } catch (const SoundError&) {
+            // Refused, or a newer request came first: nothing to play.
         }
     }
 

@@ -12,20 +12,13 @@
 namespace platform::pulse {
 
 using detail::Clock;
+using detail::OperationDone;
+using detail::OperationPtr;
 using detail::PulseConnection;
 
 namespace {
 
 constexpr const char* kClientName = "Tillowen";
-
-struct FreeOperation {
-    void operator()(pa_operation* o) const { pa_operation_unref(o); }
-};
-using OperationPtr = std::unique_ptr<pa_operation, FreeOperation>;
-
-bool OperationDone(const OperationPtr& op) {
-    return pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING;
-}
 
 struct Listing {
     std::string defaultName;

@@ -1,6 +1,7 @@
 // With PULSE_SERVER naming a server that is not there, or one that takes connections and never
 // answers, every service gives up within its timeout and quietly.
 
+#include "PcmPlayer.h"
 #include "SoundError.h"
 #include "SoundPlayer.h"
 #include "SoundRecorder.h"
@@ -85,6 +86,16 @@ TEST_P(NoServer, RecorderRefusesWithAReason) {
         SoundRecorder recorder(
             {}, [](auto) {}, kTimeout);
         FAIL() << "recorded without a server";
+    } catch (const SoundError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+}
+
+TEST_P(NoServer, StreamPlayerRefusesWithAReason) {
+    try {
+        PcmPlayer player(
+            48000, 2, [](auto&) { return false; }, kTimeout);
+        FAIL() << "played without a server";
     } catch (const SoundError& e) {
         EXPECT_FALSE(std::string(e.what()).empty());
     }

@@ -28,6 +28,14 @@ void FreeStream::operator()(pa_stream* s) const {
     pa_stream_unref(s);
 }
 
+void FreeOperation::operator()(pa_operation* o) const {
+    pa_operation_unref(o);
+}
+
+bool OperationDone(const OperationPtr& operation) {
+    return pa_operation_get_state(operation.get()) != PA_OPERATION_RUNNING;
+}
+
 PulseConnection::PulseConnection(const char* clientName) : loop_(pa_mainloop_new()) {
     if (!loop_) {
         throw SoundError("Cannot make a sound main loop.");

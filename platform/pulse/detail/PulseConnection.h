@@ -10,6 +10,7 @@
 
 struct pa_context;
 struct pa_mainloop;
+struct pa_operation;
 struct pa_stream;
 
 namespace platform::pulse::detail {
@@ -63,5 +64,13 @@ struct FreeStream {
     void operator()(pa_stream* s) const;
 };
 using StreamPtr = std::unique_ptr<pa_stream, FreeStream>;
+
+// Owns a reference to an operation of the server.
+struct FreeOperation {
+    void operator()(pa_operation* o) const;
+};
+using OperationPtr = std::unique_ptr<pa_operation, FreeOperation>;
+// True when the operation has ended, done or cancelled.
+bool OperationDone(const OperationPtr& operation);
 
 } // namespace platform::pulse::detail

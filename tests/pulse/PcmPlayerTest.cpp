@@ -1,0 +1,103 @@
+// Playing a stream of sound into the test session's default output tw_play, checked by recording
+// its monitor.
+
+#include "PcmPlayer.h"
+#include "SoundTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <numbers>
+
+using namespace platform::pulse;
+
+namespace {
+
+// An endless sine tone, made a block at a time as the player asks, the same in every channel.
+class Tone {
+public:
+    Tone(std::uint32_t rate, std::uint32_t channels, double frequency)
+        : rate_(rate), channels_(channels), frequency_(frequency) {}
+
+    PcmSource Source() {
+        return [this](std::vector<std::int16_t>& samples) {
+            ++calls_;
+            samples.clear();
+            for (int i = 0; i < 1024; ++i, ++frame_) {
+                const double v = 0.5 * std::sin(2 * std::numbers::pi * frequency_ * double(frame_) / rate_);
+                samples.insert(samples.end(), channels_, static_cast<std::int16_t>(std::lround(v * 32767)));
+            }
+            return true;
+        };
+    }
+    int Calls() const { return calls_.load(); }
+
+private:
+    const std::uint32_t rate_, channels_;
+    const double frequency_;
+    std::uint64_t frame_ = 0;
+    std::atomic<int> calls_{0};
+};
+
+} // namespace
+
+TEST(PcmPlayer, PlaysWhatTheSourceMakesAndFallsSilentWhenDestroyed) {
+    REQUIRE_SOUND_SERVER();
+    struct Case {
+        std::uint32_t rate, channels;
+    };
+    for (const Case c : {Case{48000, 2}, Case{22050, 1}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        soundtest::Collector collector(1);
+        SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
+        recorder.Start();
+        Tone tone(c.rate, c.channels, 1000);
+        auto player = std::make_unique<PcmPlayer>(c.rate, c.channels, tone.Source());
+        ASSERT_TRUE(collector.WaitForFrames(24000)); // half a second of it
+        player.reset();
+        const std::size_t cut = collector.Frames();
+        const int calls = tone.Calls();
+        ASSERT_TRUE(collector.WaitForFrames(cut + 24000));
+        recorder.Stop();
+
+        const auto samples = collector.Samples();
+        const std::vector<std::int16_t> playing(samples.begin(), samples.begin() + std::ptrdiff_t(cut));
+        const double power = soundtest::Power(playing, 1, 0, 48000, 1000);
+        EXPECT_GT(power, 1e-4);
+        for (double other : {700.0, 1300.0, 440.0}) {
+            EXPECT_GT(power, 100 * soundtest::Power(playing, 1, 0, 48000, other)) << other << " Hz";
+        }
+        // Well past the stream's short buffer, the output is silent and the source is left alone.
+        const std::vector<std::int16_t> after(samples.begin() + std::ptrdiff_t(cut + 12000),
+                                              samples.begin() + std::ptrdiff_t(cut + 24000));
+        EXPECT_LT(soundtest::Power(after, 1, 0, 48000, 1000), power / 1000);
+        EXPECT_EQ(tone.Calls(), calls);
+    }
+}
+
+TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
+    REQUIRE_SOUND_SERVER();
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "ends");
+        soundtest::Collector collector(1);
+        SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
+        recorder.Start();
+        Tone tone(48000, 1, 1000);
+        int blocks = 0;
+        // A fifth of a second of tone, then the end (or an error).
+        PcmPlayer player(48000, 1, [&, source = tone.Source()](std::vector<std::int16_t>& samples) {
+            if (++blocks > 10) {
+                if (fails) {
+                    throw std::runtime_error("the source broke");
+                }
+                return false;
+            }
+            return source(samples);
+        });
+        ASSERT_TRUE(collector.WaitForFrames(48000));
+        recorder.Stop();
+        const double power = soundtest::Power(collector.Samples(), 1, 0, 48000, 1000);
+        EXPECT_GT(power, 1e-4); // what came before the end is played, not cut off
+    }
+}
