@@ -3,11 +3,11 @@
 #include "MovieTestSupport.h"
 #include "movie/Movie.h"
 #include "movie/MoviePlayback.h"
+#include "tests/pulse/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 
 namespace tillowen::movie {
@@ -24,10 +24,10 @@ struct Received {
 class MoviePlaying : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::run(
-            "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 2 "
-            "-c:v mjpeg -c:a pcm_s16le '" +
-            (dir / "m.mov").string() + "'");
+        test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+                  "sine=frequency=1000 -t 2 "
+                  "-c:v mjpeg -c:a pcm_s16le '" +
+                  (dir / "m.mov").string() + "'");
         movie = Movie::open(dir / "m.mov");
     }
     std::unique_ptr<MoviePlayback> play(TimeValue start, double rate) {
@@ -71,12 +71,22 @@ TEST_F(MoviePlaying, HandsOutEveryPictureFromTheStartInOrderAndEnds) {
 }
 
 TEST_F(MoviePlaying, PlaysSoundThroughPulseAudio) {
-    if (!std::getenv("PULSE_SERVER")) {
-        GTEST_SKIP() << "no PulseAudio server (run through scripts/test-session)";
-    }
-    auto playback = play(movie->secondsToTime(1.5), 1.0);
+    REQUIRE_SOUND_SERVER();
+    // What the session's default output plays, heard through its monitor.
+    soundtest::Collector heard(1);
+    platform::pulse::SoundRecorder recorder({"tw_play.monitor", 48000, 1}, heard.Sink());
+    recorder.Start();
+    auto playback = play(movie->secondsToTime(1.0), 1.0);
     EXPECT_TRUE(playback->hasSound());
     ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heard.WaitForFrames(48000));
+    recorder.Stop();
+    const auto samples = heard.Samples();
+    const double tone = soundtest::Power(samples, 1, 0, 48000, 1000);
+    EXPECT_GT(tone, 1e-4);
+    for (double other : {700.0, 1300.0, 440.0}) {
+        EXPECT_GT(tone, 100 * soundtest::Power(samples, 1, 0, 48000, other)) << other << " Hz";
+    }
 }
 
 TEST_F(MoviePlaying, StopsWhenDestroyed) {

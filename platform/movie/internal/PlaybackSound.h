@@ -1,32 +1,38 @@
 #pragma once
 
 #include "EditList.h"
+#include "Ffmpeg.h"
 
+#include <cstdint>
 #include <memory>
-#include <thread>
+#include <vector>
+
+namespace platform::pulse {
+class PcmPlayer;
+}
 
 namespace tillowen::movie {
 
 class SoundRenderOutput;
 class Track;
-struct PulseStream;
 
-// The sound side of MoviePlayback: renders the track from the start time and writes it to a
-// PulseAudio playback stream on its own thread. Without a server it does nothing.
+// The sound side of MoviePlayback: renders the track from the start time and plays it on the
+// sound services' stream player. Without a server it does nothing.
 //
-// Threads: constructor and destructor on the owner's thread; rendering and writing on its thread.
+// Threads: constructor and destructor on the owner's thread; rendering on the player's thread.
 class PlaybackSound {
 public:
     PlaybackSound(const Track& track, TimeValue start);
     ~PlaybackSound();
-    bool playing() const { return stream_ != nullptr; }
+    bool playing() const { return player_ != nullptr; }
 
 private:
-    void run(std::stop_token stop);
+    // The player's source: the next rendered packet of the track.
+    bool next(std::vector<std::int16_t>& samples);
 
     std::unique_ptr<SoundRenderOutput> source_;
-    std::unique_ptr<PulseStream> stream_;
-    std::jthread thread_; // last
+    ff::PacketPtr packet_;
+    std::unique_ptr<platform::pulse::PcmPlayer> player_; // last: its thread renders from source_
 };
 
 } // namespace tillowen::movie
