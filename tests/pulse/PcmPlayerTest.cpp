@@ -63,11 +63,7 @@ TEST(PcmPlayer, PlaysWhatTheSourceMakesAndFallsSilentWhenDestroyed) {
 
         const auto samples = collector.Samples();
         const std::vector<std::int16_t> playing(samples.begin(), samples.begin() + std::ptrdiff_t(cut));
-        const double power = soundtest::Power(playing, 1, 0, 48000, 1000);
-        EXPECT_GT(power, 1e-4);
-        for (double other : {700.0, 1300.0, 440.0}) {
-            EXPECT_GT(power, 100 * soundtest::Power(playing, 1, 0, 48000, other)) << other << " Hz";
-        }
+        const double power = soundtest::ExpectTone(playing, 48000, 1000);
         // Well past the stream's short buffer, the output is silent and the source is left alone.
         const std::vector<std::int16_t> after(samples.begin() + std::ptrdiff_t(cut + 12000),
                                               samples.begin() + std::ptrdiff_t(cut + 24000));
@@ -97,7 +93,6 @@ TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
         });
         ASSERT_TRUE(collector.WaitForFrames(48000));
         recorder.Stop();
-        const double power = soundtest::Power(collector.Samples(), 1, 0, 48000, 1000);
-        EXPECT_GT(power, 1e-4); // what came before the end is played, not cut off
+        soundtest::ExpectTone(collector.Samples(), 48000, 1000); // what came before the end is played
     }
 }

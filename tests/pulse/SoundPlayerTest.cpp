@@ -25,12 +25,7 @@ TEST(SoundPlayer, PlaysTheFileOnTheDefaultOutput) {
         ASSERT_TRUE(collector.WaitForFrames(48000));
         recorder.Stop();
 
-        const auto samples = collector.Samples();
-        const double tone = soundtest::Power(samples, 1, 0, 48000, 1000);
-        EXPECT_GT(tone, 1e-4);
-        for (double other : {700.0, 1300.0, 440.0}) {
-            EXPECT_GT(tone, 100 * soundtest::Power(samples, 1, 0, 48000, other)) << other << " Hz";
-        }
+        soundtest::ExpectTone(collector.Samples(), 48000, 1000);
     }
 }
 

@@ -79,6 +79,17 @@ inline double Power(const std::vector<std::int16_t>& samples, std::uint32_t chan
     return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(n) * double(n));
 }
 
+// Checks that mono samples recorded at `rate` carry a tone of `frequency`, far above the
+// frequencies around it and the session's 440 Hz sine; returns the tone's power.
+inline double ExpectTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
+    const double tone = Power(samples, 1, 0, rate, frequency);
+    EXPECT_GT(tone, 1e-4);
+    for (double other : {0.7 * frequency, 1.3 * frequency, 440.0}) {
+        EXPECT_GT(tone, 100 * Power(samples, 1, 0, rate, other)) << other << " Hz";
+    }
+    return tone;
+}
+
 // A WAV file holding a sine tone, 8-bit unsigned or 16-bit signed, the same in every channel.
 inline std::vector<std::uint8_t> ToneWav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
                                          double frequency, double seconds) {
