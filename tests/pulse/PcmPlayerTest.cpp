@@ -2,6 +2,7 @@
 // its monitor.
 
 #include "PcmPlayer.h"
+#include "SoundError.h"
 #include "SoundTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,5 +95,21 @@ TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
         ASSERT_TRUE(collector.WaitForFrames(48000));
         recorder.Stop();
         soundtest::ExpectTone(collector.Samples(), 48000, 1000); // what came before the end is played
+    }
+}
+
+TEST(PcmPlayer, RefusesAFormatItCannotPlay) {
+    REQUIRE_SOUND_SERVER();
+    struct Case {
+        std::uint32_t rate, channels;
+    };
+    for (const Case c : {Case{48000, 0}, Case{48000, 99}, Case{0, 2}, Case{10'000'000, 2}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        try {
+            PcmPlayer player(c.rate, c.channels, [](auto&) { return false; });
+            ADD_FAILURE() << "played a format the server cannot take";
+        } catch (const SoundError& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot play"), std::string::npos) << e.what();
+        }
     }
 }

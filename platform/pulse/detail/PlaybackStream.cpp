@@ -11,13 +11,14 @@ namespace platform::pulse::detail {
 PlaybackStream::PlaybackStream(PulseConnection& connection, const char* name, const pa_sample_spec& spec,
                                std::chrono::microseconds latency, Clock::time_point deadline,
                                const Interrupt& interrupt)
-    : connection_(connection), frameBytes_(pa_frame_size(&spec)) {
+    : connection_(connection) {
     pa_channel_map map{};
     if (!pa_sample_spec_valid(&spec) ||
         !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) {
         throw SoundError("Cannot play " + std::to_string(spec.channels) + " channels at " +
                          std::to_string(spec.rate) + " Hz.");
     }
+    frameBytes_ = pa_frame_size(&spec);
     stream_.reset(pa_stream_new(connection_.Context(), name, &spec, &map));
     if (!stream_) {
         throw SoundError("Cannot make a playback stream: " + connection_.LastError());

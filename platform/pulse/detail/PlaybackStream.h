@@ -36,7 +36,7 @@ private:
     bool Failed() const;
 
     PulseConnection& connection_;
-    std::size_t frameBytes_;
+    std::size_t frameBytes_ = 0;
     StreamPtr stream_;
 };
 
