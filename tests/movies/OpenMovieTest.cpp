@@ -71,7 +71,11 @@ TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
     testapp::WriteFile(dir / "notes.mov", "These are notes, not a movie.\n");
     moviestest::DialogAnswerer answerer;
     App().OpenMovie(FolderItem::FromPath(dir / "notes.mov"));
-    EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Cannot read that Format"});
+    ASSERT_EQ(answerer.Messages().size(), 1u);
+    // The message, and under it why, naming the file.
+    const std::string& message = answerer.Messages()[0];
+    EXPECT_EQ(message.rfind("Cannot read that Format\n\n", 0), 0u) << message;
+    EXPECT_NE(message.find("notes.mov"), std::string::npos) << message;
     // A missing file and no file at all pass in silence.
     App().OpenMovie(FolderItem::FromPath(dir / "missing.mov"));
     App().OpenMovie(nullptr);
