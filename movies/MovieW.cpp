@@ -19,9 +19,9 @@ bool SameText(const std::string& a, const std::string& b) {
     });
 }
 
-// The message and, under it, what the system said.
-void ShowFailure(const std::string& message, const std::string& reason) {
-    MsgBox(reason.empty() ? message : message + "\n\n" + reason);
+// The message and, under it, the file and what the system said.
+void ShowFailure(const std::string& message, const FolderItem& file, const std::string& reason) {
+    MsgBox(message + "\n\n" + file.Name() + ": " + (reason.empty() ? "not written" : reason));
 }
 
 // New movie windows step down and to the right of the ones already open.
@@ -205,7 +205,7 @@ bool MovieW::_FileSave_Action() {
         SetModifiedMBS(false);
         changed = false;
     } else {
-        ShowFailure("Save Failed!", reason);
+        ShowFailure("Save Failed!", Need(FileLoc), reason);
     }
     return false;
 }
@@ -220,7 +220,7 @@ bool MovieW::_FileSaveAs_Action() {
     std::string reason;
     if (!Need(tmovie).Flatten(*file, true, &reason)) {
         // Whatever the destination held is still there: opening it would pass it off as the copy.
-        ShowFailure("Save Failed!", reason);
+        ShowFailure("Save Failed!", *file, reason);
         return false;
     }
     const auto& type = Need(FileTypes::VideoQuicktime());

@@ -147,6 +147,8 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
         lastFile_ = destination;
     } else if (stopped) {
         lastError_.clear(); // the user's choice, not a failure
+    } else {
+        lastError_ = destination->Name() + ": " + lastError_;
     }
     return written;
 }
