@@ -158,8 +158,8 @@ std::int64_t frameStep(const FramePlan& plan) {
     return std::clamp<std::int64_t>(step, 0, 0x7fffffff);
 }
 
-// Whether the muxer writes tracks that have no samples: QuickTime drops them unless its header
-// is written for fragments, which with no samples is the plain header with the tracks described.
+// No output has a sample. QuickTime's muxer leaves out tracks without samples unless it writes its
+// header for fragments, which with no samples to follow is the plain header, the tracks described.
 bool allEmpty(const std::vector<std::unique_ptr<TrackOutput>>& outputs) {
     return std::all_of(outputs.begin(), outputs.end(),
                        [](const auto& out) { return out->peekDts() == TrackOutput::kDone; });
