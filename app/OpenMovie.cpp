@@ -10,10 +10,11 @@ void app::OpenMovie(const FolderItemPtr& f) {
     if (!f || !f->Exists()) {
         return;
     }
-    auto movie = EditableMovie::OpenEditableMovie(*f);
+    std::string reason;
+    auto movie = EditableMovie::OpenEditableMovie(*f, &reason);
     if (!movie) {
         Beep();
-        MsgBox("Cannot read that Format");
+        MsgBox(reason.empty() ? "Cannot read that Format" : "Cannot read that Format\n\n" + reason);
         return;
     }
     auto monitor = monitorWin::Instance();
@@ -29,20 +30,17 @@ void app::OpenMovie(const FolderItemPtr& f) {
     w->tmovie = movie;
     w->SetTitle(f->Name());
     w->FileLoc = f;
-    w->myHandle = movie->Handle();
     w->MoviePlayer1->SetMovie(movie);
     w->NewWidth = movie->BaseMovieWidth();
     w->NewHeight = movie->BaseMovieHeight() + MoviePlayer::kControllerHeight;
-    w->SetWidth(w->NewWidth);
-    w->SetHeight(w->NewHeight);
+    w->SizeTo(w->NewWidth, w->NewHeight);
     w->MoviePlayer1->EditingEnabled = true;
     w->MoviePlayer1->SetSelStart(0);
     w->MoviePlayer1->SetSelLength(0);
     // A window reaching past the desktop is halved once, in place; it may still not fit.
     if (Quorvane_Module::ScreenWidth() < w->Left() + w->Width() ||
         Quorvane_Module::ScreenHeight() < w->Top() + w->Height()) {
-        w->SetWidth(ToInteger(w->NewWidth / 2.0));
-        w->SetHeight(ToInteger(w->NewHeight / 2.0));
+        w->SizeTo(ToInteger(w->NewWidth / 2.0), ToInteger(w->NewHeight / 2.0));
     }
     w->Show();
 }

@@ -19,6 +19,11 @@ bool SameText(const std::string& a, const std::string& b) {
     });
 }
 
+// The message and, under it, the file and what the system said.
+void ShowFailure(const std::string& message, const FolderItem& file, const std::string& reason) {
+    MsgBox(message + "\n\n" + file.Name() + ": " + (reason.empty() ? "not written" : reason));
+}
+
 // New movie windows step down and to the right of the ones already open.
 constexpr int kStaggerStep = 22;
 constexpr int kStaggerCount = 10;
@@ -38,6 +43,7 @@ void MovieW::Layout() {
     d.HasBackColor = true;
     d.BackColor = RGB(255, 255, 255);
     d.Visible = true;
+    d.MinWidth = d.MinHeight = kMinimumSize;
     d.MenuBar = Menu::Instance();
     ApplyDesign(d);
 }
@@ -194,11 +200,12 @@ bool MovieW::_EditTrim_Action() {
 
 bool MovieW::_FileSave_Action() {
     // The changed mark goes only once the movie is in its file, so a failed save can be retried.
-    if (Need(tmovie).CommitChanges()) {
+    std::string reason;
+    if (Need(tmovie).CommitChanges(&reason)) {
         SetModifiedMBS(false);
         changed = false;
     } else {
-        MsgBox("Save Failed!");
+        ShowFailure("Save Failed!", Need(FileLoc), reason);
     }
     return false;
 }
@@ -210,14 +217,16 @@ bool MovieW::_FileSaveAs_Action() {
     }
     // Written to a temporary file beside the destination and renamed over it, so choosing the
     // movie's own file never leaves it half written.
-    if (Need(tmovie).Flatten(*file, true)) {
-        const auto& type = Need(FileTypes::VideoQuicktime());
-        file->SetMacType(type.MacType);
-        file->SetMacCreator(type.MacCreator);
+    std::string reason;
+    if (!Need(tmovie).Flatten(*file, true, &reason)) {
+        // Whatever the destination held is still there: opening it would pass it off as the copy.
+        ShowFailure("Save Failed!", *file, reason);
+        return false;
     }
-    if (file->Exists()) {
-        App().OpenMovie(file);
-    }
+    const auto& type = Need(FileTypes::VideoQuicktime());
+    file->SetMacType(type.MacType);
+    file->SetMacCreator(type.MacCreator);
+    App().OpenMovie(file);
     return false;
 }
 
@@ -242,20 +251,22 @@ bool MovieW::_WindowMinimize_Action() {
     return false;
 }
 
+void MovieW::SizeTo(int width, int height) {
+    SetWidth(std::max(width, kMinimumSize));
+    SetHeight(std::max(height, kMinimumSize));
+}
+
 bool MovieW::_ViewHalf_Action() {
-    SetWidth(ToInteger(NewWidth / 2.0));
-    SetHeight(ToInteger(NewHeight / 2.0));
+    SizeTo(ToInteger(NewWidth / 2.0), ToInteger(NewHeight / 2.0));
     return false;
 }
 
 bool MovieW::_ViewNormal_Action() {
-    SetWidth(NewWidth);
-    SetHeight(NewHeight);
+    SizeTo(NewWidth, NewHeight);
     return false;
 }
 
 bool MovieW::_ViewDouble_Action() {
-    SetWidth(NewWidth * 2);
-    SetHeight(NewHeight * 2);
+    SizeTo(NewWidth * 2, NewHeight * 2);
     return false;
 }

@@ -28,7 +28,6 @@ public:
     // The natural size, the height with the 16 pixels of the controller bar: the Normal view.
     int NewWidth = 0;
     int NewHeight = 0;
-    std::int32_t myHandle = 0;
     // The movie was just recorded: only then is Delete offered.
     bool isCaptured = false;
     platform::EditableMoviePtr tmovie;
@@ -59,13 +58,17 @@ public:
     bool _ViewNormal_Action();
     bool _EditTrim_Action();
     // File > Export...: the edited movie rendered again at the capture rate with the capture
-    // compressor, its sound copied, through the exporter's dialogs. Always handled.
+    // compressor, its sound copied, through the exporter's dialogs; a failure is shown with its
+    // reason. Always handled. The window stays alive until the export ends, also when it is
+    // closed meanwhile (the export handles events while it works).
     bool _FileExport_Action();
     // The export itself: `flags` go to the exporter's ConvertMovieToFile (2 shows its dialogs;
     // without, it writes beside the movie file, under its name without the extension), and
-    // `configure` sees the exporter before it converts. True when a file was written.
+    // `configure` sees the exporter before it converts. True when a file was written; otherwise
+    // `reason` (when given) says why, and stays empty when the user cancelled.
     bool ExportRendered(const std::string& compression, double fps, int flags,
-                        const std::function<void(MyQTMovieExporterMBS&)>& configure = {});
+                        const std::function<void(MyQTMovieExporterMBS&)>& configure = {},
+                        std::string* reason = nullptr);
     // Retimes the selection by the percentage asked in the speed dialog (MovieWSpeedFullScreen.cpp).
     bool _EditChangeSpeed_Action();
     // Plays the movie over the whole first screen until a key, a click or its end
@@ -74,6 +77,10 @@ public:
 
     // Marks the movie changed.
     void DoChange();
+    // Sets the window's width, then its height, never below the design's minimum of 64 x 64: a
+    // movie without pictures (0 x 16 with its controller bar) still gets a window to play it in.
+    void SizeTo(int width, int height);
+    static constexpr int kMinimumSize = 64;
 
     // The name Save As offers: the title up to its first dot, then " copy.mov".
     static std::string SaveAsName(const std::string& title);
@@ -86,4 +93,8 @@ protected:
     void CreateControls() override;
 
     bool isPlaying = false;
+
+private:
+    bool Export(const std::string& compression, double fps, int flags,
+                const std::function<void(MyQTMovieExporterMBS&)>& configure, std::string& reason);
 };

@@ -54,14 +54,38 @@ void CopySoundTracks(const EditableMovie& source, const EditableMovie& rendered)
 
 bool MovieW::_FileExport_Action() {
     const auto main = Main::Instance();
-    ExportRendered(main->Compression, main->FPS, QTMovieExporterMBS::kShowUserSettingsDialog);
+    std::string reason;
+    if (!ExportRendered(main->Compression, main->FPS, QTMovieExporterMBS::kShowUserSettingsDialog, {},
+                        &reason) &&
+        !reason.empty()) {
+        MsgBox("Export Failed!\n\n" + reason);
+    }
     return true;
 }
 
 bool MovieW::ExportRendered(const std::string& compression, double fps, int flags,
-                            const std::function<void(MyQTMovieExporterMBS&)>& configure) {
-    if (!tmovie || !(fps > 0)) {
-        return false; // the capture settings hold no usable rate
+                            const std::function<void(MyQTMovieExporterMBS&)>& configure,
+                            std::string* reason) {
+    // The export handles events while it works: this window may be closed meanwhile, and must
+    // outlive its handler.
+    const auto keep = shared_from_this();
+    std::string why;
+    const bool written = Export(compression, fps, flags, configure, why);
+    if (reason) {
+        *reason = why;
+    }
+    return written;
+}
+
+bool MovieW::Export(const std::string& compression, double fps, int flags,
+                    const std::function<void(MyQTMovieExporterMBS&)>& configure, std::string& reason) {
+    if (!tmovie) {
+        reason = "The window has no movie";
+        return false;
+    }
+    if (!(fps > 0)) {
+        reason = "The capture frame rate " + Str(fps) + " is not a rate to render at";
+        return false;
     }
     auto progress = NewWindow<ProgressWin>();
     progress->SetTitle(Title());
@@ -70,14 +94,22 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     progress->Show();
 
     ExportFiles files;
-    const auto closeProgress = [&progress] {
-        MovieExtensions::InitGetMoviePicture();
-        progress->Close();
-    };
+    // The rendering's window and the grabber's pictures go on every way out of the rendering.
+    struct EndRendering {
+        std::shared_ptr<ProgressWin> window;
+        void operator()() {
+            if (window) {
+                MovieExtensions::InitGetMoviePicture();
+                window->Close();
+                window.reset();
+            }
+        }
+        ~EndRendering() { (*this)(); }
+    } endRendering{progress};
+
     files.sourceFile = GetTemporaryFolderItem();
-    files.source = files.sourceFile ? EditableMovie::CreateMovie(*files.sourceFile) : nullptr;
+    files.source = files.sourceFile ? EditableMovie::CreateMovie(*files.sourceFile, &reason) : nullptr;
     if (!files.source) {
-        closeProgress();
         return false;
     }
     files.source->AppendMovieSegment(*tmovie, 0, tmovie->Duration());
@@ -91,14 +123,25 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     track.FrameDuration = 1.0 / fps;
 
     files.renderedFile = GetTemporaryFolderItem();
-    files.rendered = files.renderedFile ? EditableMovie::CreateMovie(*files.renderedFile) : nullptr;
+    files.rendered = files.renderedFile ? EditableMovie::CreateMovie(*files.renderedFile, &reason) : nullptr;
     if (!files.rendered) {
-        closeProgress();
         return false;
     }
     EditableMovie& rendered = *files.rendered;
+    // An emptied movie leaves nothing in its copy but keeps its size: its one frame is that big.
+    int width = source.BaseMovieWidth();
+    int height = source.BaseMovieHeight();
+    if (width <= 0 || height <= 0) {
+        width = tmovie->BaseMovieWidth();
+        height = tmovie->BaseMovieHeight();
+    }
+    // A movie without pictures has no size to render at: only its sound goes on.
+    const bool pictures = width > 0 && height > 0;
     // The track gives the still empty movie its time scale s.
-    track.CreateTrack(rendered, source.BaseMovieWidth(), source.BaseMovieHeight());
+    if (pictures && !track.CreateTrack(rendered, width, height)) {
+        reason = "Cannot render the movie: " + track.LastError();
+        return false;
+    }
 
     const int W = track.Width();
     const int H = track.Height();
@@ -109,19 +152,18 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     }
 
     const double d = QT_API::GetMovieDuration(source.Handle());
-    const std::int32_t N = ToInteger(d / s * fps);
+    const std::int32_t N = pictures ? ToInteger(d / s * fps) : -1;
     progress->InitTime();
     for (std::int32_t i = 0; i <= N; ++i) {
         if (UserCancelled() || progress->cancelled) {
             track.CloseTrack();
-            closeProgress();
             return false;
         }
         const auto pic = MovieExtensions::GetMoviePicture2(source, ToInteger(i * (s / fps)), false);
-        if (pic) {
-            track.AddPicture(*pic);
-        } else {
-            track.AddPicture(Picture(std::max(1, W), std::max(1, H)));
+        const bool added = pic ? track.AddPicture(*pic) : track.AddPicture(Picture(W, H));
+        if (!added) {
+            reason = "Cannot render the movie: " + track.LastError();
+            return false;
         }
         if (N == 0) {
             continue; // a movie shorter than one frame: one frame, no progress to show
@@ -137,8 +179,12 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
         }
     }
     MovieExtensions::InitGetMoviePicture();
-    track.CloseTrack();
-    progress->Close();
+    const bool closed = !pictures || track.CloseTrack();
+    endRendering();
+    if (!closed) {
+        reason = "Cannot render the movie: " + track.LastError();
+        return false;
+    }
 
     CopySoundTracks(source, rendered);
 
@@ -154,6 +200,8 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     const bool written = exporter.ConvertMovieToFile(rendered, destination, "", "", flags);
     if (written) {
         lastExportSettings = exporter.Settings();
+    } else {
+        reason = exporter.LastError();
     }
     return written;
 }

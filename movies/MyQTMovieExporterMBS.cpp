@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "movies/RemainingTime.h"
-
 using namespace platform;
 
 MyQTMovieExporterMBS::MyQTMovieExporterMBS(const std::string& title, const std::string& caption)
@@ -19,7 +17,8 @@ void MyQTMovieExporterMBS::Event_ProgressOpen() {
     progressWindow->Hide();
     progressWindow->SetTitle(m_title);
     progressWindow->StaticText1->SetText(m_caption);
-    time = Ticks();
+    progressWindow->InitTime();
+    time = progressWindow->time;
 }
 
 void MyQTMovieExporterMBS::Event_ProgressClose() {
@@ -40,8 +39,11 @@ bool MyQTMovieExporterMBS::Event_ProgressUpdatePercent(double p) {
     const int v = static_cast<int>(std::floor(p * bar.Maximum()));
     if (bar.Value() != v) {
         bar.SetValue(v);
-        progressWindow->StaticText2->SetText(p == 0 ? "Calculating Time"
-                                                    : RemainingTime::Text(p, Ticks() - time));
+        if (p == 0) {
+            progressWindow->StaticText2->SetText("Calculating Time");
+        } else {
+            progressWindow->UpdateTime(p);
+        }
     }
     if (auto* app = TheApplication()) {
         app->DoEvents(-1);

@@ -1,25 +1,12 @@
 #pragma once
-// The exporter's progress window: a bar in thousandths, a caption, the remaining time and a
-// Cancel button that stops the conversion.
+// The exporter's progress window: the progress window in the exporter's design, its bar in
+// thousandths and its estimate reading "Calculating Time" until the first progress.
 //
 // Threads: the event loop's thread.
 
-#include <memory>
+#include "movies/ProgressWin.h"
 
-#include "platform/Framework.h"
-
-class QTProgressWin : public platform::Window {
+class QTProgressWin : public ProgressWin {
 public:
-    std::shared_ptr<platform::ProgressBar> ProgressBar1;
-    std::shared_ptr<platform::StaticText> StaticText1, StaticText2;
-    std::shared_ptr<platform::PushButton> PushButton1;
-
-    // Set by Cancel (or Escape); never set back.
-    bool cancelled = false;
-
-    void PushButton1_Action();
-
-protected:
-    void Layout() override;
-    void CreateControls() override;
+    QTProgressWin();
 };

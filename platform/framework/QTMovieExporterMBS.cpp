@@ -1,7 +1,11 @@
 #include "platform/framework/QTMovieExporterMBS.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QStringList>
+
+#include <filesystem>
 
 #include "movie/Movie.h"
 #include "movie/MovieError.h"
@@ -13,6 +17,34 @@ namespace platform {
 namespace {
 
 constexpr const char* kSettingsKey = "format=";
+
+// The save dialog for an export in `format`, offering `suggested`. A name typed without an
+// extension gets the format's; the dialog asks before replacing the file so named.
+FolderItemPtr AskForFile(const MovieExportFormat& format, const std::string& suggested) {
+    QFileDialog dialog(nullptr, QStringLiteral("Export"), QString::fromStdString(suggested));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!format.Extension.empty()) {
+        const QString extension = QString::fromStdString(format.Extension);
+        dialog.setNameFilter(QString::fromStdString(format.Name) + " (*" + extension + ")");
+        dialog.setDefaultSuffix(extension.mid(1));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return nullptr;
+    }
+    std::filesystem::path chosen = dialog.selectedFiles().constFirst().toStdString();
+    // A dialog of the desktop's may leave the name as typed: the extension is added here then,
+    // unless that would replace a file nobody was asked about.
+    if (!format.Extension.empty() && !chosen.filename().has_extension()) {
+        std::filesystem::path extended = chosen;
+        extended += format.Extension;
+        std::error_code ec;
+        if (!std::filesystem::exists(extended, ec)) {
+            chosen = extended;
+        }
+    }
+    return FolderItem::FromPath(chosen);
+}
 
 } // namespace
 
@@ -83,7 +115,7 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
         }
         const auto& f = Format();
         const std::string suggested = file ? file->AbsolutePath() + f.Extension : f.Extension;
-        destination = GetSaveFolderItem(FileType{f.Name, f.Extension, "", ""}, suggested);
+        destination = AskForFile(f, suggested);
         if (!destination) {
             return false;
         }
@@ -96,8 +128,12 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
     tillowen::movie::FlattenOptions options;
     options.format = Format().Container;
     options.fastStart = options.format == "mov" || options.format == "mp4";
+    bool stopped = false;
     if (Progress != 0 && ProgressUpdatePercent) {
-        options.progress = [this](double fraction) { return ProgressUpdatePercent(fraction); };
+        options.progress = [this, &stopped](double fraction) {
+            stopped = ProgressUpdatePercent(fraction);
+            return stopped;
+        };
     }
     if (Progress != 0 && ProgressOpen) {
         ProgressOpen();
@@ -109,6 +145,10 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
     }
     if (written) {
         lastFile_ = destination;
+    } else if (stopped) {
+        lastError_.clear(); // the user's choice, not a failure
+    } else {
+        lastError_ = destination->Name() + ": " + lastError_;
     }
     return written;
 }

@@ -55,16 +55,19 @@ bool QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
     }
 }
 
-void QTPictureMovieTrackMBS::CloseTrack() {
+bool QTPictureMovieTrackMBS::CloseTrack() {
     if (!track_) {
-        return;
+        return true;
     }
+    bool finished = true;
     try {
         track_->track().finishRecording();
     } catch (const std::exception& e) {
         lastError_ = e.what();
+        finished = false;
     }
     track_.reset();
+    return finished;
 }
 
 } // namespace platform

@@ -33,8 +33,9 @@ public:
     int Height() const { return height_; }
     // Compresses the picture as the next frame (scaled to the track's size); false on failure.
     bool AddPicture(const Picture& picture);
-    // Waits until every picture is in the movie's file. The object adds nothing after it.
-    void CloseTrack();
+    // Waits until every picture is in the movie's file; false (see LastError) when some could
+    // not be compressed or written. The object adds nothing after it.
+    bool CloseTrack();
     const std::string& LastError() const { return lastError_; }
 
 private:

@@ -676,7 +676,11 @@ bool Window::RunMenuHandler(const std::string& itemName) {
     if (it == menuHandlers_.end()) {
         return false;
     }
-    it->second();
+    // A handler may close its window and handle events meanwhile (a long export): the window
+    // and the handler itself live until it returns.
+    const auto keep = weak_from_this().lock();
+    const auto handler = it->second;
+    handler();
     return true;
 }
 

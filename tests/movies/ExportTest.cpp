@@ -113,6 +113,7 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
         {"format=webm", "vp8,vorbis", 31, 31.0 / 15},
         {"format=gif", "gif", 31, 31.0 / 15},
         {"format=wav", "pcm_s16le", -1, 2.0},
+        {"format=avi", "mjpeg,pcm_s16le", 31, 31.0 / 15},
     };
     const fs::path out = dir / "Clip 2.final"; // the movie's name without its last extension
     for (const Case& c : cases) {
@@ -130,6 +131,13 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
             EXPECT_EQ(probe.frames, c.frames);
         }
         EXPECT_NEAR(probe.duration, c.duration, 0.1);
+        if (std::string(c.settings) == "format=avi") {
+            // AVI declares its picture rate and count in its header: the rendered ones.
+            EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                 "stream=r_frame_rate,nb_frames -of csv=p=0 '" +
+                                                 out.string() + "'"),
+                      "15/1,31\n");
+        }
     }
 
     // The picture sequence is a folder of one PNG per frame.
@@ -216,6 +224,69 @@ TEST_F(ExportTest, MenuCommandAsksForTheFormatAndTheFile) {
         e.ProgressUpdatePercent = [](double) { return true; };
     });
     EXPECT_EQ(offered, "format=mp4");
+}
+
+TEST_F(ExportTest, MoviesWithoutTimeOrPicturesStillExport) {
+    // An emptied movie is rendered as one frame at time 0, of the movie's size; a movie of sound
+    // alone keeps its sound.
+    const fs::path emptied = MakeMovie(dir / "emptied.mov", 160, 120, 1);
+    const fs::path tone = moviestest::MakeSound(dir / "tone.wav", 2);
+    ASSERT_FALSE(tone.empty());
+    struct Case {
+        fs::path file;
+        bool empty; // Select All, Clear first
+        const char* settings;
+        fs::path out;
+        const char* streams;
+        int frames;
+    } cases[] = {
+        {emptied, true, "format=mov", dir / "emptied", "mjpeg", 1},
+        {tone, false, "format=mov", dir / "tone", "pcm_s16le", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        auto w = Open(c.file);
+        ASSERT_TRUE(w);
+        if (c.empty) {
+            w->RunMenuHandler("EditSelectAll");
+            w->RunMenuHandler("EditClear");
+            ASSERT_EQ(w->tmovie->Duration(), 0);
+        }
+        std::string reason;
+        EXPECT_TRUE(w->ExportRendered(
+            "mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) { e.SetSettings(c.settings); }, &reason))
+            << reason;
+        EXPECT_EQ(Streams(c.out), c.streams);
+        if (c.frames >= 0) {
+            EXPECT_EQ(ProbeMovie(c.out).frames, c.frames);
+            EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -show_entries stream=width,height -of "
+                                                 "csv=p=0 '" +
+                                                 c.out.string() + "'"),
+                      "160,120\n");
+        } else {
+            EXPECT_NEAR(ProbeMovie(c.out).duration, 2.0, 0.05);
+        }
+        w->Close();
+    }
+}
+
+TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
+    const fs::path movie = MakeMovie(dir / "named.mov", 160, 120, 1);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"typed", "typed.mp4"}, {"kept.mp4", "kept.mp4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+        moviestest::DialogAnswerer files(dir / c.typed);
+        EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+        EXPECT_TRUE(files.Messages().empty());
+        EXPECT_EQ(Streams(dir / c.written), "h264,aac");
+    }
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"named.mov", "typed.mp4", "kept.mp4"}));
 }
 
 TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {

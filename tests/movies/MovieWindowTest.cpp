@@ -129,7 +129,11 @@ TEST_F(MovieWindowTest, FailedSaveKeepsTheMovieChangedAndCanBeRetried) {
     {
         moviestest::DialogAnswerer answerer;
         w->RunMenuHandler("FileSave");
-        EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Save Failed!"});
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        // The message, and under it why, naming the folder.
+        const std::string& message = answerer.Messages()[0];
+        EXPECT_EQ(message.rfind("Save Failed!\n\n", 0), 0u) << message;
+        EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
     }
     EXPECT_TRUE(w->changed);
     EXPECT_TRUE(w->ModifiedMBS());

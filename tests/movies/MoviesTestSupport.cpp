@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +93,64 @@ bool Xdo(const std::string& args) {
     runner.join();
     return rc == 0;
 }
+
+std::filesystem::path MakeSound(const std::filesystem::path& file, double seconds) {
+    std::ostringstream cmd;
+    cmd << "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440 -t " << seconds
+        << (file.extension() == ".mov" ? " -c:a pcm_s16le " : " ") << Quoted(file);
+    if (std::system(cmd.str().c_str()) != 0) {
+        return {};
+    }
+    return file;
+}
+
+SmallDisk::SmallDisk(const std::filesystem::path& folder, int megabytes) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    mounted_ = std::system(("mount -t tmpfs -o size=" + std::to_string(megabytes) + "m tmpfs " +
+                            Quoted(folder_) + " 2>/dev/null")
+                               .c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) {
+        std::system(("umount " + Quoted(folder_) + " || umount -l " + Quoted(folder_)).c_str());
+    }
+}
+
+void SmallDisk::Fill() {
+    std::system(("dd if=/dev/zero of=" + Quoted(folder_ / "filler") + " bs=64k 2>/dev/null; sync").c_str());
+}
+
+bool SmallDisk::MakeReadOnly() {
+    return std::system(("mount -o remount,ro " + Quoted(folder_)).c_str()) == 0;
+}
+
+std::vector<std::string> SmallDisk::Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FormatPicker::Timer {
+    QTimer timer;
+};
+
+FormatPicker::FormatPicker(std::string format)
+    : format_(std::move(format)), timer_(std::make_unique<Timer>()) {
+    QObject::connect(&timer_->timer, &QTimer::timeout, [this] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            asked_ = true;
+            d->setTextValue(QString::fromStdString(format_));
+            d->accept();
+        }
+    });
+    timer_->timer.start(20);
+}
+
+FormatPicker::~FormatPicker() = default;
 
 std::vector<std::shared_ptr<MovieW>> MovieWindows() {
     std::vector<std::shared_ptr<MovieW>> out;

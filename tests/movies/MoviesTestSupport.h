@@ -31,6 +31,51 @@ void Pump(int milliseconds);
 // Runs xdotool with the arguments while the event loop goes on; true when it succeeded.
 bool Xdo(const std::string& args);
 
+// A small tmpfs mounted over a fresh folder for the life of the object: a disk that fills up, or
+// a folder that is read-only even for root. Needs the right to mount (Mounted() says whether it
+// worked: skip the test otherwise).
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder, int megabytes = 4);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    // Fills what is left with one file, "filler".
+    void Fill();
+    // Mounts it again read-only, keeping its files.
+    bool MakeReadOnly();
+    // The names in the folder.
+    std::vector<std::string> Names() const;
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+// Answers the exporter's format dialog with the format of that name while it lives.
+class FormatPicker {
+public:
+    explicit FormatPicker(std::string format);
+    ~FormatPicker();
+    FormatPicker(const FormatPicker&) = delete;
+    FormatPicker& operator=(const FormatPicker&) = delete;
+
+    bool Asked() const { return asked_; }
+
+private:
+    std::string format_;
+    bool asked_ = false;
+    struct Timer;
+    std::unique_ptr<Timer> timer_;
+};
+
+// A sound-only file made by ffmpeg: a 440 Hz tone of `seconds`, coded as its extension asks
+// (.wav, .mp3, or .mov with 16-bit PCM).
+std::filesystem::path MakeSound(const std::filesystem::path& file, double seconds = 2);
+
 // The open movie windows, frontmost first.
 std::vector<std::shared_ptr<MovieW>> MovieWindows();
 

@@ -12,6 +12,7 @@
 #include "app/MenuItems.h"
 #include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
+#include "platform/framework/MoviePlayer.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 
@@ -67,11 +68,48 @@ TEST_F(OpenMovieTest, WindowTakesTheMovieSizeOrHalfOfItWhenTooLarge) {
     }
 }
 
+TEST_F(OpenMovieTest, SoundOnlyMoviesGetAVisibleWindowThatPlays) {
+    // No picture: 0 x 16 with the controller bar, so the window takes the design's 64 x 64.
+    for (const char* name : {"tone.wav", "tone.mp3", "tone.mov"}) {
+        SCOPED_TRACE(name);
+        const auto file = moviestest::MakeSound(dir / name, 2);
+        ASSERT_FALSE(file.empty());
+        App().OpenMovie(FolderItem::FromPath(file));
+        auto windows = MovieWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto w = windows.front();
+        EXPECT_EQ(w->NewWidth, 0);
+        EXPECT_EQ(w->NewHeight, MoviePlayer::kControllerHeight);
+        EXPECT_EQ(w->Width(), MovieW::kMinimumSize);
+        EXPECT_EQ(w->Height(), MovieW::kMinimumSize);
+        ASSERT_TRUE(
+            moviestest::WaitFor([&] { return w->Handle() != 0 && w->MoviePlayer1->widget()->isVisible(); }));
+        // Mapped on the display, where the user can reach it.
+        EXPECT_TRUE(moviestest::Xdo("search --onlyvisible --name '^" + std::string(name) + "'"));
+        EXPECT_EQ(w->MoviePlayer1->Width(), MovieW::kMinimumSize);
+        w->RunMenuHandler("ViewHalf"); // half of nothing is still the minimum
+        EXPECT_EQ(w->Width(), MovieW::kMinimumSize);
+        EXPECT_EQ(w->Height(), MovieW::kMinimumSize);
+        // Space plays it: the position moves on.
+        w->Event_KeyDown(" ");
+        EXPECT_TRUE(w->Playing());
+        EXPECT_TRUE(moviestest::WaitFor([&] { return w->MoviePlayer1->Position() > 0.2; }));
+        w->Event_KeyDown(" ");
+        EXPECT_FALSE(w->Playing());
+        w->RunMenuHandler("FileClose");
+        EXPECT_TRUE(MovieWindows().empty());
+    }
+}
+
 TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
     testapp::WriteFile(dir / "notes.mov", "These are notes, not a movie.\n");
     moviestest::DialogAnswerer answerer;
     App().OpenMovie(FolderItem::FromPath(dir / "notes.mov"));
-    EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Cannot read that Format"});
+    ASSERT_EQ(answerer.Messages().size(), 1u);
+    // The message, and under it why, naming the file.
+    const std::string& message = answerer.Messages()[0];
+    EXPECT_EQ(message.rfind("Cannot read that Format\n\n", 0), 0u) << message;
+    EXPECT_NE(message.find("notes.mov"), std::string::npos) << message;
     // A missing file and no file at all pass in silence.
     App().OpenMovie(FolderItem::FromPath(dir / "missing.mov"));
     App().OpenMovie(nullptr);

@@ -6,6 +6,7 @@
 #include "FrameEncoder.h"
 #include "FramePlan.h"
 #include "InPlaceIo.h"
+#include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
 #include "SoundRenderOutput.h"
@@ -22,6 +23,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <string>
 
 namespace tillowen::movie {
@@ -145,20 +147,45 @@ void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outpu
     }
 }
 
+// The longest time unit that every picture's start and duration is a whole number of (movie time):
+// containers with a fixed picture rate (AVI) declare one picture per such step.
+std::int64_t frameStep(const FramePlan& plan) {
+    const TimeValue first = plan.frames().front().start;
+    std::int64_t step = 0;
+    for (const PlannedFrame& f : plan.frames()) {
+        step = std::gcd(step, std::gcd(f.start - first, f.duration));
+    }
+    return std::clamp<std::int64_t>(step, 0, 0x7fffffff);
+}
+
+// No output has a sample. QuickTime's muxer leaves out tracks without samples unless it writes its
+// header for fragments, which with no samples to follow is the plain header, the tracks described.
+bool allEmpty(const std::vector<std::unique_ptr<TrackOutput>>& outputs) {
+    return std::all_of(outputs.begin(), outputs.end(),
+                       [](const auto& out) { return out->peekDts() == TrackOutput::kDone; });
+}
+
 } // namespace
 
 MovieWriter::MovieWriter(const Movie& movie) : movie_(movie) {}
 MovieWriter::~MovieWriter() = default;
 
-std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
+std::vector<std::unique_ptr<TrackOutput>>
+MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
     std::vector<std::unique_ptr<TrackOutput>> outputs;
+    const auto add = [&](std::unique_ptr<TrackOutput> output, AVRational step) {
+        outputs.push_back(std::move(output));
+        if (frameSteps) {
+            frameSteps->push_back(step);
+        }
+    };
+    const AVRational movieBase{1, static_cast<int>(movie_.timeScale())};
     for (const auto& track : movie_.tracks()) {
         if (track->isVideo() && track->medias().empty() && track->frameDuration() > 0) {
             // A recording without pictures still keeps its (empty) video track.
-            const AVRational base{1, static_cast<int>(movie_.timeScale())};
             FrameEncoder encoder(track->compressionType(), track->compressionQuality(), track->width(),
-                                 track->height(), base, 1, true);
-            outputs.push_back(std::make_unique<EmptyTrackOutput>(encoder.description()->parameters(), base));
+                                 track->height(), movieBase, 1, true);
+            add(std::make_unique<EmptyTrackOutput>(encoder.description()->parameters(), movieBase), {0, 1});
             continue;
         }
         if (track->medias().empty() || track->duration() <= 0) {
@@ -169,13 +196,33 @@ std::vector<std::unique_ptr<TrackOutput>> MovieWriter::makeOutputs() const {
             if (plan.frames().empty()) {
                 continue;
             }
+            const AVRational step{static_cast<int>(frameStep(plan)), movieBase.den};
             if (plan.copyable() || plan.wholeMedia()) {
-                outputs.push_back(std::make_unique<VideoCopyOutput>(*track, plan));
+                add(std::make_unique<VideoCopyOutput>(*track, plan), step);
             } else {
-                outputs.push_back(std::make_unique<VideoRenderOutput>(*track, plan));
+                add(std::make_unique<VideoRenderOutput>(*track, plan), step);
             }
         } else if (track->isSound()) {
-            outputs.push_back(std::make_unique<SoundRenderOutput>(*track));
+            add(std::make_unique<SoundRenderOutput>(*track), {0, 1});
+        }
+    }
+    if (outputs.empty()) {
+        // Everything was cut away: the tracks stay, described and without samples, so the file
+        // is still a movie of the same kind.
+        for (const auto& track : movie_.tracks()) {
+            if (track->medias().empty()) {
+                continue;
+            }
+            const Media& media = *track->medias().front();
+            if (track->isVideo()) {
+                add(std::make_unique<EmptyTrackOutput>(media.codec().parameters(), movieBase), {0, 1});
+            } else if (track->isSound()) {
+                // Sound is written as PCM, as SoundRenderOutput writes it.
+                const int rate = media.sampleRate() > 0 ? media.sampleRate() : 48000;
+                ff::ParametersPtr pcm(avcodec_parameters_alloc());
+                ff::setPcmS16(pcm.get(), rate, std::clamp(media.channels(), 1, 2));
+                add(std::make_unique<EmptyTrackOutput>(pcm.get(), AVRational{1, rate}), {0, 1});
+            }
         }
     }
     if (outputs.empty()) {
@@ -213,22 +260,41 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
     if (known == std::end(kFormats)) {
         throw MovieError("Unsupported movie format " + options.format);
     }
-    auto outputs = makeOutputs();
+    std::vector<AVRational> steps;
+    auto outputs = makeOutputs(&steps);
     if (options.format != "mov") {
         // Tracks whose samples the container cannot hold are left out.
         const AVOutputFormat* container = av_guess_format(*known, nullptr, nullptr);
-        std::erase_if(outputs, [container](const std::unique_ptr<TrackOutput>& out) {
-            return avformat_query_codec(container, out->parameters()->codec_id, FF_COMPLIANCE_NORMAL) != 1;
-        });
+        for (std::size_t i = outputs.size(); i-- > 0;) {
+            if (avformat_query_codec(container, outputs[i]->parameters()->codec_id, FF_COMPLIANCE_NORMAL) !=
+                1) {
+                outputs.erase(outputs.begin() + static_cast<std::ptrdiff_t>(i));
+                steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
         if (outputs.empty()) {
             throw MovieError("The movie has nothing this format can hold");
         }
     }
     Muxer m = openMuxer(movie_, outputs, path.c_str(), nullptr, *known);
+    if (options.format == "avi") {
+        // AVI counts pictures at one fixed rate: one picture per step (a picture that lasts several
+        // steps is repeated by the muxer), rather than one per unit of the movie's time scale.
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (steps[i].num > 0) {
+                av_reduce(&m.streams[i]->time_base.num, &m.streams[i]->time_base.den, steps[i].num,
+                          steps[i].den, 0x7fffffff);
+            }
+        }
+    }
     AVIOContext* pb = nullptr;
     check(avio_open(&pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path.string());
     m.context->pb = pb;
-    AVDictionary* opts = muxerOptions(movie_, outputs, options.fastStart);
+    const bool empty = allEmpty(outputs);
+    AVDictionary* opts = muxerOptions(movie_, outputs, options.fastStart && !empty);
+    if (empty && *known == std::string("mov")) {
+        av_dict_set(&opts, "movflags", "+empty_moov", AV_DICT_APPEND);
+    }
     const int rc = avformat_write_header(m.context.get(), &opts);
     av_dict_free(&opts);
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ffmpeg.h"
 #include "MovieTypes.h"
 
 #include <cstdint>
@@ -34,7 +35,11 @@ public:
     static std::int64_t writeRecordingHeader(DataFile& file);
 
 private:
-    std::vector<std::unique_ptr<TrackOutput>> makeOutputs() const;
+    // The outputs of the movie's tracks; with `frameSteps`, each output's shortest whole picture
+    // step in seconds alongside ({0, 1} where there is none: sound, a track without pictures). A
+    // movie whose tracks are all empty gives its tracks without samples.
+    std::vector<std::unique_ptr<TrackOutput>>
+    makeOutputs(std::vector<AVRational>* frameSteps = nullptr) const;
 
     const Movie& movie_;
 };

@@ -1,0 +1,231 @@
+// Failures of the movie window's Save As and Export with the real program: a full disk and a
+// read-only folder (a small tmpfs, mounted read-only so that root cannot write either), a copy
+// onto an existing file, an encoder that refuses. Each shows its message with the reason under it,
+// opens nothing and leaves every existing file as it was. Also what must not fail: an emptied
+// movie saves, and a window closed while its export runs lives until the export has written the
+// whole file.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <optional>
+
+#include "MoviesTestSupport.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "movies/MovieW.h"
+#include "movies/ProgressWin.h"
+#include "movies/QTProgressWin.h"
+#include "platform/Framework.h"
+#include "recording/Main.h"
+#include "tests/support/CommandOutput.h"
+
+using namespace platform;
+using moviestest::MakeMovie;
+using moviestest::MovieWindows;
+using moviestest::ProbeMovie;
+using moviestest::SmallDisk;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Trouble { FullDisk, ReadOnly };
+
+// The disk made full or read-only; false when that could not be done.
+bool Cause(SmallDisk& disk, Trouble trouble) {
+    if (trouble == Trouble::FullDisk) {
+        disk.Fill();
+        return true;
+    }
+    return disk.MakeReadOnly();
+}
+
+// The last message starts with `what` and says why under it; any before it asked a question (the
+// file dialog's, about replacing a file).
+void ExpectFailure(const std::vector<std::string>& messages, const std::string& what) {
+    ASSERT_FALSE(messages.empty());
+    const std::string& m = messages.back();
+    EXPECT_EQ(m.rfind(what + "\n\n", 0), 0u) << m;
+    EXPECT_GT(m.size(), what.size() + 2) << m;
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+        EXPECT_NE(messages[i].find("replace"), std::string::npos) << messages[i];
+    }
+}
+
+} // namespace
+
+class MovieFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        dir = testapp::TempDir();
+        movie = MakeMovie(dir / "Take.mov", 320, 240);
+        ASSERT_FALSE(movie.empty());
+    }
+    void TearDown() override {
+        for (const auto& w : MovieWindows()) {
+            w->Close();
+        }
+    }
+
+    std::shared_ptr<MovieW> Open(const fs::path& file) {
+        App().OpenMovie(FolderItem::FromPath(file));
+        auto windows = MovieWindows();
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    fs::path dir, movie;
+};
+
+TEST_F(MovieFailureTest, FailedSaveAsShowsItsMessageAndOpensNothing) {
+    struct Case {
+        const char* name;
+        Trouble trouble;
+        bool existing; // the destination is a file already there
+    } cases[] = {
+        {"full disk", Trouble::FullDisk, false},
+        {"read-only folder", Trouble::ReadOnly, false},
+        {"onto an existing file, disk full", Trouble::FullDisk, true},
+        {"onto an existing file, read-only", Trouble::ReadOnly, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(dir / ("disk" + std::to_string(n++)));
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        }
+        const fs::path destination = disk.Folder() / "Take copy.mov";
+        std::string before;
+        if (c.existing) {
+            ASSERT_FALSE(MakeMovie(destination, 160, 120, 0.5).empty());
+            before = testapp::ReadFile(destination);
+        }
+        ASSERT_TRUE(Cause(disk, c.trouble));
+        const auto names = disk.Names();
+
+        auto w = Open(movie);
+        ASSERT_TRUE(w);
+        w->MoviePlayer1->SetSelStart(0.5);
+        w->MoviePlayer1->SetSelLength(0.5);
+        w->RunMenuHandler("EditCut");
+        {
+            moviestest::DialogAnswerer answerer(destination);
+            w->RunMenuHandler("FileSaveAs");
+            ExpectFailure(answerer.Messages(), "Save Failed!");
+        }
+        EXPECT_EQ(MovieWindows(), std::vector<std::shared_ptr<MovieW>>{w}) << "no window for a copy";
+        EXPECT_EQ(disk.Names(), names) << "no file, no temporary file left";
+        if (c.existing) {
+            EXPECT_EQ(testapp::ReadFile(destination), before);
+        }
+        EXPECT_TRUE(w->changed); // the window keeps its edits
+        w->Close();
+    }
+}
+
+TEST_F(MovieFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        std::optional<Trouble> trouble;
+        const char* compression;
+    } cases[] = {
+        {"full disk", Trouble::FullDisk, "mjpa"},
+        {"read-only folder", Trouble::ReadOnly, "mjpa"},
+        {"a compressor this system cannot start", std::nullopt, "zzzz"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(dir / ("disk" + std::to_string(n++)));
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        }
+        const fs::path source = MakeMovie(disk.Folder() / "Clip.mov", 160, 120, 1);
+        ASSERT_FALSE(source.empty());
+        if (c.trouble) {
+            ASSERT_TRUE(Cause(disk, *c.trouble));
+        }
+        const auto names = disk.Names();
+        const std::string before = testapp::ReadFile(source);
+        Main::Instance()->Compression = c.compression;
+        Main::Instance()->FPS = 10;
+
+        auto w = Open(source);
+        ASSERT_TRUE(w);
+        {
+            moviestest::FormatPicker format("QuickTime Movie");
+            moviestest::DialogAnswerer answerer(disk.Folder() / "Exported.mov");
+            EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+            ExpectFailure(answerer.Messages(), "Export Failed!");
+        }
+        EXPECT_EQ(disk.Names(), names);
+        EXPECT_EQ(testapp::ReadFile(source), before);
+        w->Close();
+    }
+}
+
+TEST_F(MovieFailureTest, EmptiedMovieSavesAndReopens) {
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    w->RunMenuHandler("EditSelectAll");
+    w->RunMenuHandler("EditClear");
+    EXPECT_EQ(w->tmovie->Duration(), 0);
+    {
+        moviestest::DialogAnswerer answerer;
+        w->RunMenuHandler("FileSave");
+        EXPECT_TRUE(answerer.Messages().empty());
+    }
+    EXPECT_FALSE(w->changed);
+    // A QuickTime file that keeps its picture and sound tracks, with nothing in them.
+    EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
+                                         movie.string() + "'; echo $?"),
+              "video\naudio\n0\n");
+    w->Close();
+    auto again = Open(movie);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tmovie->Duration(), 0);
+    EXPECT_EQ(again->NewWidth, 320);
+}
+
+TEST_F(MovieFailureTest, ClosedWhileExportingTheWindowLivesUntilTheFileIsWhole) {
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10;
+    // Closed while the frames are rendered, and while the exporter converts.
+    for (bool converting : {false, true}) {
+        SCOPED_TRACE(converting ? "converting" : "rendering");
+        const fs::path out = dir / (converting ? "converting.mp4" : "rendering.mp4");
+        auto opened = Open(movie);
+        ASSERT_TRUE(opened);
+        std::weak_ptr<MovieW> weak = opened;
+        MovieW* raw = opened.get();
+        opened.reset(); // only the program holds the window, as when a menu runs its handler
+        bool aliveWhenClosed = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (int i = 0; i < WindowCount(); ++i) {
+                auto p = std::dynamic_pointer_cast<ProgressWin>(WindowAt(i));
+                if (p && !!std::dynamic_pointer_cast<QTProgressWin>(p) == converting && !weak.expired()) {
+                    closer.stop();
+                    weak.lock()->RunMenuHandler("FileClose");
+                    // Closed, and only the export still holds it.
+                    aliveWhenClosed = !weak.expired() && MovieWindows().empty();
+                    return;
+                }
+            }
+        });
+        closer.start(0);
+        {
+            moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+            moviestest::DialogAnswerer answerer(out);
+            EXPECT_TRUE(raw->RunMenuHandler("FileExport"));
+            EXPECT_TRUE(answerer.Messages().empty());
+        }
+        EXPECT_TRUE(aliveWhenClosed);
+        EXPECT_TRUE(weak.expired()); // gone once the export ended
+        EXPECT_TRUE(MovieWindows().empty());
+        // 2 s at 10 frames a second: 21 frames.
+        EXPECT_EQ(ProbeMovie(out).frames, 21);
+    }
+}
