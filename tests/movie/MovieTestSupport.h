@@ -1,8 +1,11 @@
 #pragma once
 
 #include "movie/Frame.h"
+#include "movie/Movie.h"
 #include "tests/support/CommandOutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +89,32 @@ inline double channelMean(const Frame& f, int channel) {
         }
     }
     return sum / (static_cast<double>(f.width) * f.height);
+}
+
+// A sine wave as interleaved signed 16-bit samples, every channel alike.
+inline std::vector<std::int16_t> sine(double frequency, int rate, int channels, double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v =
+            static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
+        for (int c = 0; c < channels; ++c) {
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+        }
+    }
+    return out;
+}
+
+// The sound movie the grabber writes: samples appended in small blocks, then committed.
+inline std::shared_ptr<Movie> recordSound(const std::filesystem::path& file, double seconds) {
+    auto movie = Movie::create(file);
+    auto track = movie->newSoundTrack(48000, 2);
+    const auto samples = sine(440, 48000, 2, seconds);
+    for (std::size_t at = 0; at < samples.size(); at += 960) {
+        track->appendSamples(samples.data() + at, std::min<std::size_t>(960, samples.size() - at) / 2);
+    }
+    movie->commitChanges();
+    return movie;
 }
 
 } // namespace tillowen::movie::test
