@@ -17,6 +17,7 @@ namespace tillowen::movie {
 namespace {
 
 using test::run;
+using test::SmallDisk;
 
 std::string probe(const std::filesystem::path& file, const std::string& what) {
     return run("ffprobe -v error " + what + " -of csv=p=0 '" + file.string() + "' 2>&1");
@@ -31,29 +32,6 @@ int countFrames(const std::filesystem::path& file) {
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
-
-// A tmpfs of a few megabytes mounted on a fresh folder, unmounted afterwards; mounted() is false
-// where mounting is not permitted.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& options = "size=4m") {
-        const std::string command =
-            "mount -t tmpfs -o " + options + " tmpfs '" + folder_.path().string() + "' 2>/dev/null";
-        mounted_ = std::system(command.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) {
-            std::system(("umount '" + folder_.path().string() + "'").c_str());
-        }
-    }
-    bool mounted() const { return mounted_; }
-    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
-    const std::filesystem::path& path() const { return folder_.path(); }
-
-private:
-    test::TempFolder folder_;
-    bool mounted_ = false;
-};
 
 // A video track for each rate the settings can hold: those that time no picture make an empty
 // track that is still saved and read back; tiny and usual rates take pictures.

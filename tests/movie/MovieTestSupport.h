@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +57,29 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A tmpfs of a few megabytes mounted on a fresh folder, unmounted afterwards; mounted() is false
+// where mounting is not permitted.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& options = "size=4m") {
+        const std::string command =
+            "mount -t tmpfs -o " + options + " tmpfs '" + folder_.path().string() + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            std::system(("umount '" + folder_.path().string() + "'").c_str());
+        }
+    }
+    bool mounted() const { return mounted_; }
+    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    test::TempFolder folder_;
+    bool mounted_ = false;
 };
 
 // A BGRA picture: a flat colour with a white bar whose place tells the frame number.

@@ -336,6 +336,9 @@ std::int64_t MovieWriter::writeRecordingHeader(DataFile& file) {
     check(avformat_alloc_output_context2(&raw, nullptr, "mov", nullptr), "Cannot start writing");
     ff::OutputPtr context(raw);
     AVStream* st = avformat_new_stream(raw, nullptr);
+    if (!st) {
+        throw MovieError("Out of memory");
+    }
     st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     st->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
     st->codecpar->format = AV_PIX_FMT_RGB24;
