@@ -176,6 +176,46 @@ INSTANTIATE_TEST_SUITE_P(Movie, MovieCreateRefused,
                                            RefusalCase{"FullDisk", "No space left on device"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged file whose sound has no sample rate or whose media has no time scale: opening,
+// decoding and saving it never divide by zero; it opens, or is refused with a message.
+TEST(MovieDamagedTimes, NoSampleRateOrTimeScaleIsNeverDividedBy) {
+    test::TempFolder dir;
+    const auto good = dir / "good.mov";
+    run("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le -f mov '" + good.string() +
+        "'");
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The 16.16 sample rate of the 'sowt' description, and the time scale of 'mdhd'.
+    const std::size_t sampleRate = bytes.find("sowt") + 4 + 6 + 2 + 2 + 2 + 4 + 2 + 2 + 2 + 2;
+    const std::size_t timeScale = bytes.find("mdhd") + 4 + 4 + 4 + 4;
+    ASSERT_LT(sampleRate, bytes.size());
+    ASSERT_LT(timeScale, bytes.size());
+    const std::vector<std::pair<std::string, std::vector<std::size_t>>> damages = {
+        {"rate", {sampleRate}}, {"scale", {timeScale}}, {"both", {sampleRate, timeScale}}};
+    for (const auto& [name, fields] : damages) {
+        std::string damaged = bytes;
+        for (std::size_t at : fields) {
+            damaged.replace(at, 4, std::string(4, '\0'));
+        }
+        const auto file = dir / (name + ".mov");
+        std::ofstream(file, std::ios::binary) << damaged;
+        std::string error;
+        auto movie = Movie::open(file, error);
+        if (!movie) {
+            EXPECT_TRUE(contains(error, file.filename().string())) << name << ": " << error;
+            continue;
+        }
+        EXPECT_GE(movie->duration(), 0) << name;
+        std::string reason;
+        if (!movie->flatten(dir / (name + "-copy.mov"), {}, reason)) {
+            EXPECT_FALSE(reason.empty()) << name;
+        }
+    }
+}
+
 // The disk fills during a recording: appending stops with the system's reason, and the commit
 // still writes a movie with every picture that reached the disk before, even when the sound
 // merged into it no longer fits.
