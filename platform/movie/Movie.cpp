@@ -69,9 +69,9 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
 }
 
 // Room kept after a recording's data for its movie header: the fixed part, and what each sample
-// adds to its table at most (size, duration, position, sync and display offset entries).
+// adds to its table at most (size, duration, chunk, position, sync and display offset entries).
 constexpr std::int64_t kHeaderRoom = 64 * 1024;
-constexpr std::int64_t kHeaderRoomPerSample = 32;
+constexpr std::int64_t kHeaderRoomPerSample = 48;
 
 // The longest a picture may last, in time-scale units (sample durations are 32-bit).
 constexpr double kLongestFrame = 2147483647.0;

@@ -217,9 +217,21 @@ TEST(MovieDamagedTimes, NoSampleRateOrTimeScaleIsNeverDividedBy) {
 }
 
 // The disk fills during a recording: appending stops with the system's reason, and the commit
-// still writes a movie with every picture that reached the disk before, even when the sound
-// merged into it no longer fits.
-TEST(MovieFullDisk, KeepsThePicturesWrittenBeforeTheDiskFilled) {
+// still writes a movie with every picture that reached the disk before. Large pictures followed
+// by the recorder's sound merge, which no longer fits; and many tiny pictures each retimed to its
+// own duration, whose sample table outgrows any fixed room kept for the header.
+struct FullDiskCase {
+    const char* name;
+    int width;
+    int height;
+    bool mergeSound;
+    bool retime;
+};
+
+class MovieFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(MovieFullDisk, KeepsThePicturesWrittenBeforeTheDiskFilled) {
+    const FullDiskCase c = GetParam();
     SmallDisk disk;
     if (!disk.mounted()) {
         GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
@@ -227,34 +239,47 @@ TEST(MovieFullDisk, KeepsThePicturesWrittenBeforeTheDiskFilled) {
     test::TempFolder dir;
     const auto file = disk / "Quorvane.mov";
     auto movie = Movie::create(file);
-    auto track = movie->newVideoTrack(320, 240, 10);
-    track->setCompression(FourCC("raw "), 100); // 230 kB a picture: 4 MB are full within a second
+    auto track = movie->newVideoTrack(c.width, c.height, 10);
+    track->setCompression(FourCC("raw "), 100); // 3 bytes a pixel: 4 MB are full in a moment
+    const auto picture = test::testPicture(c.width, c.height, 1);
+    constexpr int kMost = 100000;
     int appended = 0;
     std::string error;
-    for (; appended < 200; ++appended) {
+    for (; appended < kMost; ++appended) {
         try {
-            track->appendPicture(test::testPicture(320, 240, appended).view());
+            track->appendPicture(picture.view());
         } catch (const MovieError& e) {
             error = e.what();
             break;
         }
     }
-    ASSERT_LT(appended, 200) << "the disk never filled";
+    ASSERT_LT(appended, kMost) << "the disk never filled";
     EXPECT_TRUE(contains(error, "Cannot write")) << error;
     EXPECT_TRUE(contains(error, file.string())) << error;
     EXPECT_TRUE(contains(error, "No space left on device")) << error;
     // Appending stays stopped, with the same reason.
     try {
-        track->appendPicture(test::testPicture(320, 240, 0).view());
+        track->appendPicture(picture.view());
         ADD_FAILURE() << "appended after the disk filled";
     } catch (const MovieError& e) {
         EXPECT_EQ(std::string(e.what()), error);
     }
-
-    // The recorder's sound merge: more sound than the full disk can take.
-    auto scratch = test::recordSound(dir / "scratch.mov", 3.0);
-    scratch = Movie::open(dir / "scratch.mov");
-    movie->newSoundTrack()->appendSoundTrackSegment(*scratch->soundTrack(1), 0.0, 3.0);
+    // As the recorder does: every appended picture ends at its capture time, here 1 to 3 ticks
+    // after the one before.
+    const TimeValue tick = movie->timeScale() / 60;
+    if (c.retime) {
+        TimeValue prev = 0;
+        for (int i = 0; i < appended; ++i) {
+            const TimeValue e = prev + tick * (1 + i % 3);
+            track->scaleSegment(prev, track->frameDuration(), e - prev);
+            prev = e;
+        }
+    }
+    if (c.mergeSound) {
+        auto scratch = test::recordSound(dir / "scratch.mov", 3.0);
+        scratch = Movie::open(dir / "scratch.mov");
+        movie->newSoundTrack()->appendSoundTrackSegment(*scratch->soundTrack(1), 0.0, 3.0);
+    }
 
     std::string reason;
     ASSERT_TRUE(movie->commitChanges(reason)) << reason;
@@ -266,13 +291,22 @@ TEST(MovieFullDisk, KeepsThePicturesWrittenBeforeTheDiskFilled) {
     EXPECT_GT(frames, 5);
     auto reopened = Movie::open(file, reason);
     ASSERT_TRUE(reopened) << reason;
-    EXPECT_NEAR(reopened->videoTrack(1)->durationSeconds(), frames / 10.0, 1e-6);
-    EXPECT_TRUE(reopened->frameAt(reopened->secondsToTime((frames - 0.5) / 10.0)));
+    TimeValue expected = 0;
+    for (int i = 0; i < frames; ++i) {
+        expected += c.retime ? tick * (1 + i % 3) : track->frameDuration();
+    }
+    EXPECT_NEAR(reopened->videoTrack(1)->durationSeconds(), movie->timeToSeconds(expected), 1e-6);
+    EXPECT_TRUE(reopened->frameAt(reopened->duration() - 1));
     // The room kept for the header went back: the file ends at its header.
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_LE(st.st_blocks * 512, st.st_size + 4096);
 }
+
+INSTANTIATE_TEST_SUITE_P(Movie, MovieFullDisk,
+                         ::testing::Values(FullDiskCase{"LargePicturesThenSound", 320, 240, true, false},
+                                           FullDiskCase{"ManyTinyPicturesRetimed", 8, 8, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tillowen::movie
