@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "movie/Compressors.h"
 #include "movie/Movie.h"
 #include "movie/Track.h"
 #include "platform/framework/QuickTime.h"
@@ -18,6 +19,11 @@ QTPictureMovieTrackMBS::~QTPictureMovieTrackMBS() {
 bool QTPictureMovieTrackMBS::CreateTrack(EditableMovie& movie, int width, int height) {
     if (track_ || width <= 0 || height <= 0 || FrameDuration <= 0) {
         lastError_ = "Cannot make a video track of that size or frame duration";
+        return false;
+    }
+    if (!tillowen::movie::Compressors::isAvailable(tillowen::movie::FourCC(CompressionCodec))) {
+        // Refused before the movie gets a track that could never hold a picture.
+        lastError_ = "Unknown compressor '" + CompressionCodec + "'";
         return false;
     }
     try {

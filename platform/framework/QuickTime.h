@@ -41,13 +41,19 @@ class QTVideoTrack : public QTTrack {
 public:
     using QTTrack::QTTrack;
     std::string CompressionType() const;
-    void SetCompressionType(const std::string& code); // a four-character compressor code
+    // A four-character compressor code; throws (a std::exception naming the code, the track
+    // keeping its compressor) when no such compressor is installed.
+    void SetCompressionType(const std::string& code);
     double CompressionQuality() const;
     void SetCompressionQuality(double quality); // 0 to 100
     int Depth = 0;
+    // The rate the track was made with; 0 when that timed no picture (0, negative, NaN,
+    // infinite): such a track takes no picture and is saved empty.
     double FrameRate() const;
     // Appends the picture as the next frame; it lasts 1/FrameRate until retimed. A picture of
-    // another size is scaled to the track's size.
+    // another size is scaled to the track's size. Throws a std::exception whose what() is the
+    // short reason when the picture cannot be recorded; after a write failure (a full disk)
+    // every later append throws it too, and CommitChanges keeps the frames written before.
     void AppendPicture(const Picture& picture);
 };
 
@@ -66,7 +72,8 @@ public:
     // A movie file opened for editing; nil when it is no movie the library can read. The
     // reason, when asked for, says why in a short text that names the file.
     static EditableMoviePtr OpenEditableMovie(const FolderItem& file, std::string* reason = nullptr);
-    // A new, empty movie recording into the file; nil when it cannot be made (reason as above).
+    // A new, empty movie recording into the file; nil when it cannot be made (reason as above,
+    // naming the folder when the folder refuses), and then no file is left behind.
     static EditableMoviePtr CreateMovie(const FolderItem& file, std::string* reason = nullptr);
 
     QTVideoTrackPtr NewVideoTrack(int width, int height, double fps);
@@ -84,7 +91,8 @@ public:
 
     bool SaveOnClose = true;
     // Writes the movie to its file; false on failure (the old file stays intact), with the
-    // reason when asked for.
+    // reason when asked for. A recording whose appends failed is still saved (true) with the
+    // frames that reached its file.
     bool CommitChanges(std::string* reason = nullptr);
     // A self-contained copy of the movie in the destination; false on failure (reason as above).
     bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr);

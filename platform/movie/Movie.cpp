@@ -11,8 +11,10 @@
 #include "internal/MovieWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        throw MovieError("Cannot create a temporary file in " + folder.string());
+        throw MovieError::aboutFile("Cannot save in", folder, std::strerror(errno));
     }
     ::close(fd);
     const std::filesystem::path temp = pattern;
@@ -57,7 +59,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
         }
         std::filesystem::rename(temp, destination, ec);
         if (ec) {
-            throw MovieError("Cannot replace " + destination.string() + ": " + ec.message());
+            throw MovieError::aboutFile("Cannot replace", destination, ec.message());
         }
     } catch (...) {
         std::error_code ignored;
@@ -66,27 +68,38 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     }
 }
 
-// A time scale in which 1/fps seconds is a whole number of units and one tick (1/60 s) too.
+// Room kept after a recording's data for its movie header: the fixed part, and what each sample
+// adds to its table at most (size, duration, chunk, position, sync and display offset entries).
+constexpr std::int64_t kHeaderRoom = 64 * 1024;
+constexpr std::int64_t kHeaderRoomPerSample = 48;
+
+// The longest a picture may last, in time-scale units (sample durations are 32-bit).
+constexpr double kLongestFrame = 2147483647.0;
+
+// A time scale in which 1/fps seconds is a whole number of units and one tick (1/60 s) too; for a
+// rate that is no small fraction (tiny, huge), 600 and the nearest whole number of units.
 std::int64_t timeScaleFor(double fps, std::int64_t& frameDuration) {
-    // fps as a fraction num/den with a small denominator (29.97 is 30000/1001).
-    std::int64_t num = std::llround(fps), den = 1;
-    for (std::int64_t d : {1, 2, 4, 5, 8, 10, 100, 1001, 1000}) {
-        const double n = fps * static_cast<double>(d);
-        if (std::fabs(n - std::round(n)) < 1e-6 * n) {
-            num = std::llround(n);
-            den = d;
-            break;
+    if (fps >= 0.001 && fps <= 100000) {
+        // fps as a fraction num/den with a small denominator (29.97 is 30000/1001).
+        for (std::int64_t d : {1, 2, 4, 5, 8, 10, 100, 1001, 1000}) {
+            const double n = fps * static_cast<double>(d);
+            if (n >= 1 && std::fabs(n - std::round(n)) < 1e-6 * n) {
+                std::int64_t num = std::llround(n);
+                std::int64_t den = d;
+                const std::int64_t g = std::gcd(num, den);
+                num /= g;
+                den /= g;
+                const std::int64_t scale = (600 * den) % num == 0 ? 600 : std::lcm<std::int64_t>(num, 60);
+                if (scale <= 0x7fffffff) {
+                    frameDuration = scale * den / num;
+                    return scale;
+                }
+                break;
+            }
         }
     }
-    const std::int64_t g = std::gcd(num, den);
-    num /= g;
-    den /= g;
-    std::int64_t scale = 600;
-    if ((600 * den) % num != 0) {
-        scale = std::lcm<std::int64_t>(num, 60);
-    }
-    frameDuration = scale * den / num;
-    return scale;
+    frameDuration = std::llround(std::clamp(600.0 / fps, 1.0, kLongestFrame));
+    return 600;
 }
 
 } // namespace
@@ -111,7 +124,21 @@ std::shared_ptr<Movie> Movie::create(const std::filesystem::path& path) {
     movie->handle_ = MovieRegistry::add(movie);
     movie->path_ = path;
     movie->recordingFile_ = std::make_shared<DataFile>(path, DataFile::Mode::Create);
-    movie->recordingDataStart_ = MovieWriter::writeRecordingHeader(*movie->recordingFile_);
+    try {
+        movie->recordingDataStart_ = MovieWriter::writeRecordingHeader(*movie->recordingFile_);
+        // Room for the movie header, which grows with the sample table: when the disk fills,
+        // appending stops and the header still fits after the pictures written before.
+        movie->recordingFile_->keepRoom(kHeaderRoom, kHeaderRoomPerSample);
+    } catch (...) {
+        // No half-made movie stays behind (but a device or other file given as the path does).
+        const bool created = movie->recordingFile_->created();
+        movie->recordingFile_.reset();
+        if (created) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        throw;
+    }
     return movie;
 }
 
@@ -220,18 +247,28 @@ std::shared_ptr<Track> Movie::makeTrack(FourCC type) {
 }
 
 std::shared_ptr<Track> Movie::newVideoTrack(int width, int height, double fps) {
-    if (!(fps > 0) || width <= 0 || height <= 0) {
-        throw MovieError("A video track needs a positive size and frame rate");
+    if (width <= 0 || height <= 0) {
+        throw MovieError("A video track needs a positive size");
     }
     if (!recordingFile_) {
         throw MovieError("Only a movie created in a file can record pictures");
     }
+    // A rate that times no picture (0, negative, NaN, infinite) still makes a track: it is never
+    // given a picture and is kept in the file empty.
     std::int64_t frameDuration = 0;
-    const std::int64_t scale = timeScaleFor(fps, frameDuration);
-    if (duration() == 0) {
-        setTimeScale(scale);
-    } else {
-        frameDuration = std::max<std::int64_t>(1, std::llround(static_cast<double>(timeScale_) / fps));
+    if (fps > 0 && std::isfinite(fps)) {
+        const std::int64_t scale = timeScaleFor(fps, frameDuration);
+        if (duration() == 0) {
+            setTimeScale(scale);
+        } else {
+            frameDuration =
+                std::llround(std::clamp(static_cast<double>(timeScale_) / fps, 1.0, kLongestFrame));
+        }
+        if (static_cast<double>(frameDuration) != std::round(static_cast<double>(timeScale_) / fps)) {
+            // Rounded: report the rate the pictures really get, so that time scale / rate is
+            // still one picture's duration.
+            fps = static_cast<double>(timeScale_) / static_cast<double>(frameDuration);
+        }
     }
     auto t = makeTrack(kVideoMedia);
     t->initRecordingVideo(width, height, fps, frameDuration);
@@ -431,7 +468,12 @@ void Movie::trim() {
 
 void Movie::finishRecordings() {
     for (auto& t : tracks_) {
-        t->finishRecording();
+        try {
+            t->finishRecording();
+        } catch (const MovieError&) {
+            // The appends were told of the failure; the pictures that reached the file stay in
+            // the track, and are what gets saved.
+        }
     }
 }
 
@@ -440,8 +482,12 @@ void Movie::commitChanges() {
     if (path_.empty()) {
         throw MovieError("The movie has no file to save into");
     }
-    if (recordingFile_ && MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_)) {
-        return;
+    if (recordingFile_) {
+        if (MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_)) {
+            return;
+        }
+        // Written anew beside it: the room kept for the header in place is not needed.
+        recordingFile_->releaseRoom();
     }
     writeReplacing(*this, path_, FlattenOptions{});
 }

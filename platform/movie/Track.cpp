@@ -1,5 +1,6 @@
 #include "Track.h"
 
+#include "Compressors.h"
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
@@ -82,18 +83,27 @@ void Track::insertSegment(const Track& source, TimeValue sourceStart, TimeValue 
 
 void Track::initRecordingVideo(int width, int height, double fps, TimeValue frameDuration) {
     setDimensions(width, height);
-    frameRate_ = fps;
+    recordingVideo_ = true;
+    frameRate_ = frameDuration > 0 ? fps : 0;
     frameDuration_ = frameDuration;
 }
 
 void Track::setCompression(FourCC codec, double quality) {
+    // A code from elsewhere (another machine's settings) is refused now, while the track is still
+    // whole, rather than at the first picture with an unreadable file left behind.
+    if (!Compressors::isAvailable(codec)) {
+        throw MovieError("Unknown compressor '" + codec.text() + "'");
+    }
     codec_ = codec;
-    quality_ = std::clamp(quality, 0.0, 100.0);
+    quality_ = std::isnan(quality) ? quality_ : std::clamp(quality, 0.0, 100.0);
 }
 
 void Track::appendPicture(const FrameView& picture) {
-    if (!isVideo() || frameDuration_ <= 0) {
+    if (!isVideo() || !recordingVideo_) {
         throw MovieError("Pictures can only be appended to a new video track");
+    }
+    if (frameDuration_ <= 0) {
+        throw MovieError("A video track without a frame rate takes no pictures");
     }
     auto m = movie();
     if (!m || !m->recordingFile()) {
@@ -111,9 +121,35 @@ void Track::appendPicture(const FrameView& picture) {
 }
 
 void Track::finishRecording() {
-    if (encoder_) {
-        auto encoder = std::move(encoder_);
+    if (!encoder_) {
+        return;
+    }
+    auto encoder = std::move(encoder_);
+    try {
         encoder->finish();
+    } catch (const MovieError&) {
+        keepEncodedPictures(*encoder->media());
+        throw;
+    }
+}
+
+void Track::keepEncodedPictures(const Media& media) {
+    // After a failure the pictures still queued never reached the file: the track ends with
+    // the last picture that did.
+    const TimeValue mediaEnd = static_cast<TimeValue>(media.sampleCount()) * frameDuration_;
+    TimeValue start = 0;
+    for (const Edit& e : edits_.edits()) {
+        if (!e.empty() && medias_[static_cast<std::size_t>(e.mediaIndex)].get() == &media &&
+            e.mediaTime + e.mediaDuration > mediaEnd) {
+            const TimeValue kept = e.mediaTime >= mediaEnd || e.mediaDuration <= 0
+                                       ? 0
+                                       : static_cast<TimeValue>(static_cast<double>(e.duration) *
+                                                                static_cast<double>(mediaEnd - e.mediaTime) /
+                                                                static_cast<double>(e.mediaDuration));
+            edits_.remove(start + kept, edits_.duration() - (start + kept));
+            return;
+        }
+        start += e.duration;
     }
 }
 

@@ -62,11 +62,14 @@ public:
     }
 
     // --- Recording pictures (video tracks made by Movie::newVideoTrack) ---
+    // The rate given to Movie::newVideoTrack; 0 when that was none a picture could be timed by
+    // (0, negative, NaN, infinite), so that the track takes no pictures.
     double frameRate() const { return frameRate_; }
     // Time-scale units of the movie that one appended picture lasts.
     TimeValue frameDuration() const { return frameDuration_; }
     // Compressor by four-character code (see Compressors.h) and quality 0 to 100; set before the
-    // first picture. Unknown or missing compressors fail at the first picture.
+    // first picture. Throws MovieError naming the code, keeping the compressor it had, when no
+    // such compressor is installed.
     void setCompression(FourCC codec, double quality);
     FourCC compressionType() const { return codec_; }
     double compressionQuality() const { return quality_; }
@@ -83,14 +86,18 @@ public:
     // Appends a stretch of another movie's sound track, in seconds of that movie.
     void appendSoundTrackSegment(const Track& source, double startSeconds, double durationSeconds);
 
-    // Waits until every appended picture is encoded and in the file; rethrows an encoder error.
+    // Waits until every appended picture is encoded and in the file; rethrows an encoder error,
+    // after which the track ends with the last picture that reached the file.
     void finishRecording();
     bool recording() const { return encoder_ != nullptr; }
+    // Made by Movie::newVideoTrack: kept in the file even when no picture was appended.
+    bool recordingVideo() const { return recordingVideo_; }
 
 private:
     friend class Movie;
     void initRecordingVideo(int width, int height, double fps, TimeValue frameDuration);
     void initRecordingSound(int sampleRate, int channels);
+    void keepEncodedPictures(const Media& media);
 
     std::weak_ptr<Movie> movie_;
     FourCC type_;
@@ -101,6 +108,7 @@ private:
     int height_ = 0;
     double volume_ = 1.0;
 
+    bool recordingVideo_ = false; // made by Movie::newVideoTrack, even without a frame rate
     double frameRate_ = 0;
     TimeValue frameDuration_ = 0;
     FourCC codec_{"mjpa"};

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "movie/Frame.h"
+#include "movie/Movie.h"
 #include "tests/support/CommandOutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +59,29 @@ private:
     std::filesystem::path path_;
 };
 
+// A tmpfs of a few megabytes mounted on a fresh folder, unmounted afterwards; mounted() is false
+// where mounting is not permitted.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& options = "size=4m") {
+        const std::string command =
+            "mount -t tmpfs -o " + options + " tmpfs '" + folder_.path().string() + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            std::system(("umount '" + folder_.path().string() + "'").c_str());
+        }
+    }
+    bool mounted() const { return mounted_; }
+    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    test::TempFolder folder_;
+    bool mounted_ = false;
+};
+
 // A BGRA picture: a flat colour with a white bar whose place tells the frame number.
 inline Frame testPicture(int width, int height, int number, std::uint8_t b = 40, std::uint8_t g = 90,
                          std::uint8_t r = 200) {
@@ -86,6 +113,32 @@ inline double channelMean(const Frame& f, int channel) {
         }
     }
     return sum / (static_cast<double>(f.width) * f.height);
+}
+
+// A sine wave as interleaved signed 16-bit samples, every channel alike.
+inline std::vector<std::int16_t> sine(double frequency, int rate, int channels, double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v =
+            static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
+        for (int c = 0; c < channels; ++c) {
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+        }
+    }
+    return out;
+}
+
+// The sound movie the grabber writes: samples appended in small blocks, then committed.
+inline std::shared_ptr<Movie> recordSound(const std::filesystem::path& file, double seconds) {
+    auto movie = Movie::create(file);
+    auto track = movie->newSoundTrack(48000, 2);
+    const auto samples = sine(440, 48000, 2, seconds);
+    for (std::size_t at = 0; at < samples.size(); at += 960) {
+        track->appendSamples(samples.data() + at, std::min<std::size_t>(960, samples.size() - at) / 2);
+    }
+    movie->commitChanges();
+    return movie;
 }
 
 } // namespace tillowen::movie::test

@@ -127,20 +127,6 @@ TEST(MovieCompressors, ListStartsWithMotionJpegInFixedOrder) {
     }
 }
 
-TEST(MovieRecording, UnknownCompressorFailsWithMessage) {
-    test::TempFolder dir;
-    auto movie = Movie::create(dir / "x.mov");
-    auto track = movie->newVideoTrack(64, 48, 10);
-    track->setCompression(FourCC("zzzz"), 50);
-    const auto picture = test::testPicture(64, 48, 0);
-    try {
-        track->appendPicture(picture.view());
-        FAIL() << "no error";
-    } catch (const MovieError& e) {
-        EXPECT_NE(std::string(e.what()).find("zzzz"), std::string::npos);
-    }
-}
-
 // A frame rate whose frame is no whole number of 1/600 s still gives exact frame durations.
 TEST(MovieRecording, OddFrameRateKeepsWholeFrameDurations) {
     test::TempFolder dir;

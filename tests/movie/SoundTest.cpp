@@ -10,32 +10,8 @@
 namespace tillowen::movie {
 namespace {
 
+using test::recordSound;
 using test::run;
-
-std::vector<std::int16_t> sine(double frequency, int rate, int channels, double seconds) {
-    const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
-    for (std::size_t i = 0; i < frames; ++i) {
-        const auto v =
-            static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
-        for (int c = 0; c < channels; ++c) {
-            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
-        }
-    }
-    return out;
-}
-
-// The sound movie the grabber writes: samples appended in small blocks, then committed.
-std::shared_ptr<Movie> recordSound(const std::filesystem::path& file, double seconds) {
-    auto movie = Movie::create(file);
-    auto track = movie->newSoundTrack(48000, 2);
-    const auto samples = sine(440, 48000, 2, seconds);
-    for (std::size_t at = 0; at < samples.size(); at += 960) {
-        track->appendSamples(samples.data() + at, std::min<std::size_t>(960, samples.size() - at) / 2);
-    }
-    movie->commitChanges();
-    return movie;
-}
 
 std::string probeAudio(const std::filesystem::path& file, const std::string& entries) {
     return run("ffprobe -v error -select_streams a:0 -show_entries stream=" + entries + " -of csv=p=0 '" +

@@ -2,6 +2,7 @@
 
 #include "MovieError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,25 +12,40 @@
 namespace tillowen::movie {
 namespace {
 
-std::string systemError(const std::string& what, const std::filesystem::path& path) {
-    return what + " " + path.string() + ": " + std::strerror(errno);
+std::string systemText(int error) {
+    return std::strerror(error);
 }
+
+// Room is allocated ahead in steps of this much, so that most appends need no call for it.
+constexpr std::int64_t kRoomStep = 1 << 20;
 
 } // namespace
 
 DataFile::DataFile(const std::filesystem::path& path, Mode mode) : path_(path) {
     if (mode == Mode::Read) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            throw MovieError::aboutFile("Cannot open", path, systemText(errno));
+        }
     } else {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    }
-    if (fd_ < 0) {
-        throw MovieError(systemError(mode == Mode::Read ? "Cannot open" : "Cannot create", path));
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created_ = fd_ >= 0;
+        if (fd_ < 0 && errno == EEXIST) {
+            fd_ = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        }
+        if (fd_ < 0) {
+            const int error = errno;
+            // Most refusals are the folder's (missing, not a folder, read-only): name it too.
+            const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+            throw MovieError("Cannot create \u201c" + path.filename().string() + "\u201d in \u201c" +
+                             folder.string() + "\u201d: " + systemText(error));
+        }
     }
     struct stat st {};
     if (::fstat(fd_, &st) == 0) {
         end_ = st.st_size;
     }
+    allocatedEnd_ = end_;
 }
 
 DataFile::~DataFile() {
@@ -46,8 +62,8 @@ void DataFile::read(std::int64_t position, std::int32_t size, std::uint8_t* into
             continue;
         }
         if (n <= 0) {
-            throw MovieError(n == 0 ? "Unexpected end of " + path_.string()
-                                    : systemError("Cannot read", path_));
+            throw n == 0 ? MovieError::aboutFile("Cannot read", path_, "The file ends too early")
+                         : MovieError::aboutFile("Cannot read", path_, systemText(errno));
         }
         done += n;
     }
@@ -62,17 +78,29 @@ void DataFile::writeAt(std::int64_t position, const std::uint8_t* bytes, std::si
             continue;
         }
         if (n <= 0) {
-            throw MovieError(systemError("Cannot write", path_));
+            throw MovieError::aboutFile("Cannot write", path_, systemText(n < 0 ? errno : ENOSPC));
         }
         done += static_cast<std::size_t>(n);
     }
     std::lock_guard lock(mutex_);
     end_ = std::max(end_, position + static_cast<std::int64_t>(size));
+    allocatedEnd_ = std::max(allocatedEnd_, end_);
 }
 
 std::int64_t DataFile::append(const std::uint8_t* bytes, std::size_t size) {
     std::lock_guard lock(mutex_);
+    if (!appendFailure_.empty()) {
+        throw MovieError(appendFailure_);
+    }
     const std::int64_t at = end_;
+    if (keepingRoom_) {
+        const int error =
+            allocateUpTo(at + static_cast<std::int64_t>(size) + roomBase_ + roomPerAppend_ * (appends_ + 1));
+        if (error != 0) {
+            appendFailure_ = MovieError::aboutFile("Cannot write", path_, systemText(error)).what();
+            throw MovieError(appendFailure_);
+        }
+    }
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(fd_, bytes + done, size - done, at + static_cast<std::int64_t>(done));
@@ -80,12 +108,87 @@ std::int64_t DataFile::append(const std::uint8_t* bytes, std::size_t size) {
             continue;
         }
         if (n <= 0) {
-            throw MovieError(systemError("Cannot write", path_));
+            appendFailure_ =
+                MovieError::aboutFile("Cannot write", path_, systemText(n < 0 ? errno : ENOSPC)).what();
+            throw MovieError(appendFailure_);
         }
         done += static_cast<std::size_t>(n);
     }
     end_ = at + static_cast<std::int64_t>(size);
+    allocatedEnd_ = std::max(allocatedEnd_, end_);
+    ++appends_;
     return at;
+}
+
+int DataFile::allocateUpTo(std::int64_t upTo) {
+    if (upTo <= allocatedEnd_) {
+        return 0;
+    }
+    // A step ahead when there is space for it, else exactly what is needed.
+    if (allocate(allocatedEnd_, upTo + kRoomStep) == 0) {
+        return 0;
+    }
+    return allocate(allocatedEnd_, upTo);
+}
+
+int DataFile::allocate(std::int64_t from, std::int64_t to) {
+    if (to <= from) {
+        return 0;
+    }
+    if (preallocates_) {
+        // Reserved beyond the end without changing the file's size: a recording stopped by a
+        // crash still ends at its data.
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, from, to - from) == 0) {
+            allocatedEnd_ = to;
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            return errno;
+        }
+        preallocates_ = false;
+    }
+    // Without reservations: zeros written after the data hold the room.
+    static const std::uint8_t zeros[64 * 1024] = {};
+    while (from < to) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(to - from, sizeof zeros));
+        const ssize_t n = ::pwrite(fd_, zeros, chunk, from);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : ENOSPC;
+        }
+        from += n;
+        allocatedEnd_ = from;
+    }
+    return 0;
+}
+
+void DataFile::keepRoom(std::int64_t base, std::int64_t perAppend) {
+    std::lock_guard lock(mutex_);
+    keepingRoom_ = true;
+    roomBase_ = std::max<std::int64_t>(0, base);
+    roomPerAppend_ = std::max<std::int64_t>(0, perAppend);
+    const int error = allocateUpTo(end_ + roomBase_ + roomPerAppend_ * appends_);
+    if (error != 0) {
+        throw MovieError::aboutFile("Cannot write", path_, systemText(error));
+    }
+}
+
+void DataFile::releaseRoom() {
+    std::lock_guard lock(mutex_);
+    keepingRoom_ = false;
+    struct stat st {};
+    const bool longer = ::fstat(fd_, &st) == 0 && st.st_size > end_;
+    if (!longer && allocatedEnd_ <= end_) {
+        return;
+    }
+    // Shrinking frees everything past the new end, room reserved beyond the old end included;
+    // growing by one byte first makes it a shrink even when the size is already right.
+    if ((!longer && ::ftruncate(fd_, end_ + 1) != 0) || ::ftruncate(fd_, end_) != 0) {
+        throw MovieError::aboutFile("Cannot write", path_, systemText(errno));
+    }
+    allocatedEnd_ = end_;
 }
 
 std::int64_t DataFile::end() const {
@@ -96,14 +199,15 @@ std::int64_t DataFile::end() const {
 void DataFile::truncate(std::int64_t size) {
     std::lock_guard lock(mutex_);
     if (::ftruncate(fd_, size) != 0) {
-        throw MovieError(systemError("Cannot truncate", path_));
+        throw MovieError::aboutFile("Cannot write", path_, systemText(errno));
     }
     end_ = size;
+    allocatedEnd_ = size;
 }
 
 void DataFile::sync() {
     if (::fsync(fd_) != 0) {
-        throw MovieError(systemError("Cannot flush", path_));
+        throw MovieError::aboutFile("Cannot write", path_, systemText(errno));
     }
 }
 

@@ -75,6 +75,25 @@ inline void setPcmS16(AVCodecParameters* p, int sampleRate, int channels) {
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
 using IoPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
 
+// An option dictionary, freed whatever becomes of the call it is handed to.
+class Dictionary {
+public:
+    Dictionary() = default;
+    ~Dictionary() { av_dict_free(&dict_); }
+    Dictionary(Dictionary&& other) noexcept : dict_(other.dict_) { other.dict_ = nullptr; }
+    Dictionary& operator=(Dictionary&&) = delete;
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    void set(const char* key, const char* value) { av_dict_set(&dict_, key, value, 0); }
+    void set(const char* key, std::int64_t value) { av_dict_set_int(&dict_, key, value, 0); }
+    // For the calls that take the options and hand back the ones they did not use.
+    AVDictionary** address() { return &dict_; }
+
+private:
+    AVDictionary* dict_ = nullptr;
+};
+
 inline FramePtr makeFrame() {
     return FramePtr(av_frame_alloc());
 }

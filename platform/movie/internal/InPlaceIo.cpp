@@ -54,7 +54,8 @@ int InPlaceIo::writePacket(void* opaque, std::uint8_t* buf, int size) {
         } else if (self->phase_ == Phase::Write) {
             self->file_->writeAt(self->pos_, buf, static_cast<std::size_t>(size));
         }
-    } catch (const MovieError&) {
+    } catch (const MovieError& e) {
+        self->failure_ = e.what();
         return AVERROR(EIO);
     }
     self->pos_ += size;

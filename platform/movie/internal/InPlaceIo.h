@@ -3,6 +3,7 @@
 #include "Ffmpeg.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tillowen::movie {
@@ -22,6 +23,8 @@ public:
     bool mismatch() const { return mismatch_; }
     std::int64_t position();
     const std::vector<std::uint8_t>& memory() const { return memory_; }
+    // Why the last write into the file failed (FFmpeg only hears "I/O error"); empty if none did.
+    const std::string& failure() const { return failure_; }
 
 private:
     static int writePacket(void* opaque, std::uint8_t* buf, int size);
@@ -33,6 +36,7 @@ private:
     std::int64_t pos_ = 0;
     std::int64_t size_ = 0;
     bool mismatch_ = false;
+    std::string failure_;
     ff::IoPtr io_;
 };
 

@@ -9,6 +9,7 @@
 #include "Track.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -30,7 +31,8 @@ std::filesystem::path scratchPath() {
         (std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "tillowen-media.XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        throw MovieError("Cannot create a scratch file in the temporary folder");
+        throw MovieError::aboutFile("Cannot create a scratch file in", pattern.substr(0, pattern.rfind('/')),
+                                    std::strerror(errno));
     }
     ::close(fd);
     return pattern;
@@ -41,7 +43,13 @@ std::filesystem::path scratchPath() {
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+    const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
+        rc == AVERROR(EIO)) {
+        // The file itself cannot be had: say so in the system's words, not as a format problem.
+        throw MovieError::aboutFile("Cannot open", path, ff::errorText(rc));
+    }
+    if (rc < 0) {
         throw MovieError("Cannot read that format: " + name);
     }
     ff::InputPtr input(raw);
@@ -53,7 +61,12 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
         AVStream* st = raw->streams[i];
         const auto type = st->codecpar->codec_type;
         const bool picture = type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
-        if ((picture || type == AVMEDIA_TYPE_AUDIO) && st->codecpar->codec_id != AV_CODEC_ID_NONE) {
+        // A damaged file may give a stream no time base or no sample rate: every time of it
+        // would be divided by zero, so it is left out.
+        const bool timed = st->time_base.num > 0 && st->time_base.den > 0;
+        const bool sound = type == AVMEDIA_TYPE_AUDIO && st->codecpar->sample_rate > 0 &&
+                           st->codecpar->ch_layout.nb_channels > 0;
+        if ((picture || sound) && timed && st->codecpar->codec_id != AV_CODEC_ID_NONE) {
             streams[static_cast<int>(i)].stream = st;
             streams[static_cast<int>(i)].num = st->time_base.num;
         } else {

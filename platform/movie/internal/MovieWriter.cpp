@@ -39,14 +39,17 @@ void check(int rc, const std::string& what) {
 struct Muxer {
     ff::OutputPtr context;
     std::vector<AVStream*> streams;
+    std::filesystem::path file; // for messages
 };
 
-Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs, const char* url,
+Muxer openMuxer(const std::vector<std::unique_ptr<TrackOutput>>& outputs, const std::filesystem::path& file,
                 AVIOContext* io, const char* format = "mov") {
     AVFormatContext* raw = nullptr;
-    check(avformat_alloc_output_context2(&raw, nullptr, format, url), "Cannot start writing");
+    check(avformat_alloc_output_context2(&raw, nullptr, format, io ? nullptr : file.c_str()),
+          "Cannot start writing");
     Muxer m;
     m.context.reset(raw);
+    m.file = file;
     for (const auto& out : outputs) {
         AVStream* st = avformat_new_stream(raw, nullptr);
         if (!st) {
@@ -74,15 +77,14 @@ Muxer openMuxer(const Movie& movie, const std::vector<std::unique_ptr<TrackOutpu
         raw->pb = io;
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    (void)movie;
     return m;
 }
 
-AVDictionary* muxerOptions(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs,
-                           bool fastStart) {
-    AVDictionary* opts = nullptr;
+ff::Dictionary muxerOptions(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs,
+                            bool fastStart) {
+    ff::Dictionary opts;
     if (movie.timeScale() > 0 && movie.timeScale() <= 0x7fffffff) {
-        av_dict_set_int(&opts, "movie_timescale", movie.timeScale(), 0);
+        opts.set("movie_timescale", movie.timeScale());
     }
     int videos = 0;
     int videoScale = 0;
@@ -94,10 +96,10 @@ AVDictionary* muxerOptions(const Movie& movie, const std::vector<std::unique_ptr
     }
     if (videos == 1 && videoScale > 0) {
         // Per-picture durations stay exact in the movie's own units.
-        av_dict_set_int(&opts, "video_track_timescale", videoScale, 0);
+        opts.set("video_track_timescale", videoScale);
     }
     if (fastStart) {
-        av_dict_set(&opts, "movflags", "+faststart", 0);
+        opts.set("movflags", "+faststart");
     }
     return opts;
 }
@@ -105,7 +107,10 @@ AVDictionary* muxerOptions(const Movie& movie, const std::vector<std::unique_ptr
 void writePacket(Muxer& m, std::size_t index, TrackOutput& out, AVPacket* pkt) {
     pkt->stream_index = static_cast<int>(index);
     av_packet_rescale_ts(pkt, out.timeBase(), m.streams[index]->time_base);
-    check(av_write_frame(m.context.get(), pkt), "Cannot write a sample");
+    const int rc = av_write_frame(m.context.get(), pkt);
+    if (rc < 0) {
+        throw MovieError::aboutFile("Cannot write", m.file, ff::errorText(rc));
+    }
 }
 
 // Writes the packets of `outputs` (from `first` on) in time order, telling `progress` (when set)
@@ -181,7 +186,7 @@ MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
     };
     const AVRational movieBase{1, static_cast<int>(movie_.timeScale())};
     for (const auto& track : movie_.tracks()) {
-        if (track->isVideo() && track->medias().empty() && track->frameDuration() > 0) {
+        if (track->isVideo() && track->medias().empty() && track->recordingVideo()) {
             // A recording without pictures still keeps its (empty) video track.
             FrameEncoder encoder(track->compressionType(), track->compressionQuality(), track->width(),
                                  track->height(), movieBase, 1, true);
@@ -276,7 +281,7 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
             throw MovieError("The movie has nothing this format can hold");
         }
     }
-    Muxer m = openMuxer(movie_, outputs, path.c_str(), nullptr, *known);
+    Muxer m = openMuxer(outputs, path, nullptr, *known);
     if (options.format == "avi") {
         // AVI counts pictures at one fixed rate: one picture per step (a picture that lasts several
         // steps is repeated by the muxer), rather than one per unit of the movie's time scale.
@@ -287,41 +292,66 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
             }
         }
     }
-    AVIOContext* pb = nullptr;
-    check(avio_open(&pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path.string());
-    m.context->pb = pb;
+    const auto writing = [&path](int rc) {
+        if (rc < 0) {
+            throw MovieError::aboutFile("Cannot write", path, ff::errorText(rc));
+        }
+    };
+    writing(avio_open(&m.context->pb, path.c_str(), AVIO_FLAG_WRITE));
     const bool empty = allEmpty(outputs);
-    AVDictionary* opts = muxerOptions(movie_, outputs, options.fastStart && !empty);
-    if (empty && *known == std::string("mov")) {
-        av_dict_set(&opts, "movflags", "+empty_moov", AV_DICT_APPEND);
-    }
-    const int rc = avformat_write_header(m.context.get(), &opts);
-    av_dict_free(&opts);
     try {
-        check(rc, "Cannot write the file header");
+        ff::Dictionary opts = muxerOptions(movie_, outputs, options.fastStart && !empty);
+        if (empty && *known == std::string("mov")) {
+            av_dict_set(opts.address(), "movflags", "+empty_moov", AV_DICT_APPEND);
+        }
+        writing(avformat_write_header(m.context.get(), opts.address()));
         writeInterleaved(m, outputs, 0, options.progress, movie_.durationSeconds());
-        check(av_write_trailer(m.context.get()), "Cannot write the movie header");
-        check(pb->error, "Cannot write " + path.string());
+        writing(av_write_trailer(m.context.get()));
+        writing(m.context->pb->error);
     } catch (...) {
         avio_closep(&m.context->pb);
         throw;
     }
-    check(avio_closep(&m.context->pb), "Cannot finish " + path.string());
+    writing(avio_closep(&m.context->pb));
 }
 
 bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
     auto outputs = makeOutputs();
+    // What the file holds before anything is written: its data end and its file header, which
+    // the muxer patches (the data's size) before it writes the movie header.
+    const std::int64_t dataEnd = file.end();
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(std::clamp<std::int64_t>(dataStart, 0, 4096)));
+    if (!header.empty()) {
+        file.read(0, static_cast<std::int32_t>(header.size()), header.data());
+    }
+    try {
+        return writeInPlace(file, dataStart, outputs);
+    } catch (const MovieError&) {
+        if (outputs.size() <= 1) {
+            throw;
+        }
+    }
+    // The sound or the header did not fit after the pictures: the pictures alone, in the room
+    // kept for their header.
+    file.truncate(dataEnd);
+    file.writeAt(0, header.data(), header.size());
+    outputs = makeOutputs();
+    outputs.resize(1);
+    return writeInPlace(file, dataStart, outputs);
+}
+
+bool MovieWriter::writeInPlace(DataFile& file, std::int64_t dataStart,
+                               std::vector<std::unique_ptr<TrackOutput>>& outputs) {
     auto* first = dynamic_cast<VideoCopyOutput*>(outputs.front().get());
     if (!first || !first->layOutIn(file, dataStart)) {
         return false;
     }
     first->usePlaceholders();
     InPlaceIo io(&file);
-    Muxer m = openMuxer(movie_, outputs, nullptr, io.context());
-    AVDictionary* opts = muxerOptions(movie_, outputs, false);
+    Muxer m = openMuxer(outputs, file.path(), io.context());
+    ff::Dictionary opts = muxerOptions(movie_, outputs, false);
     io.setPhase(InPlaceIo::Phase::Compare);
-    const int rc = avformat_write_header(m.context.get(), &opts);
-    av_dict_free(&opts);
+    const int rc = avformat_write_header(m.context.get(), opts.address());
     avio_flush(io.context());
     if (rc < 0 || io.mismatch() || io.position() != dataStart) {
         return false;
@@ -342,10 +372,25 @@ bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
         return false;
     }
     io.setPhase(InPlaceIo::Phase::Write);
-    writeInterleaved(m, outputs, 1);
-    check(av_write_trailer(m.context.get()), "Cannot write the movie header");
-    avio_flush(io.context());
-    check(io.context()->error, "Cannot write " + file.path().string());
+    try {
+        writeInterleaved(m, outputs, 1);
+        int rc = av_write_trailer(m.context.get());
+        avio_flush(io.context());
+        if (rc >= 0) {
+            rc = io.context()->error;
+        }
+        if (rc < 0) {
+            throw MovieError::aboutFile("Cannot write", file.path(), ff::errorText(rc));
+        }
+    } catch (const MovieError&) {
+        // FFmpeg only heard "I/O error"; the file knows what the system said.
+        if (!io.failure().empty()) {
+            throw MovieError(io.failure());
+        }
+        throw;
+    }
+    // The file ends at the movie header: the room kept for it goes back to the disk.
+    file.releaseRoom();
     file.sync();
     return true;
 }
@@ -357,6 +402,9 @@ std::int64_t MovieWriter::writeRecordingHeader(DataFile& file) {
     check(avformat_alloc_output_context2(&raw, nullptr, "mov", nullptr), "Cannot start writing");
     ff::OutputPtr context(raw);
     AVStream* st = avformat_new_stream(raw, nullptr);
+    if (!st) {
+        throw MovieError("Out of memory");
+    }
     st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     st->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
     st->codecpar->format = AV_PIX_FMT_RGB24;

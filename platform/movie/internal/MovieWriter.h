@@ -29,7 +29,9 @@ public:
     void write(const std::filesystem::path& path, const FlattenOptions& options);
     // For a recording: when the file already holds the recorded pictures in order right after
     // the header, only the rest (sound, movie header) is added to it. Returns false, having
-    // changed nothing, when the file is not laid out that way. Throws MovieError when writing fails.
+    // changed nothing, when the file is not laid out that way. When the rest does not fit (a
+    // full disk), the pictures are kept alone with their header. Throws MovieError when even
+    // that cannot be written.
     bool commitInPlace(DataFile& file, std::int64_t dataStart);
     // Writes the file header of a new recording; returns where sample data starts.
     static std::int64_t writeRecordingHeader(DataFile& file);
@@ -40,6 +42,8 @@ private:
     // movie whose tracks are all empty gives its tracks without samples.
     std::vector<std::unique_ptr<TrackOutput>>
     makeOutputs(std::vector<AVRational>* frameSteps = nullptr) const;
+    bool writeInPlace(DataFile& file, std::int64_t dataStart,
+                      std::vector<std::unique_ptr<TrackOutput>>& outputs);
 
     const Movie& movie_;
 };

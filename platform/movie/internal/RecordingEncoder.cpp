@@ -22,11 +22,9 @@ RecordingEncoder::RecordingEncoder(std::shared_ptr<DataFile> file, FourCC codec,
 }
 
 RecordingEncoder::~RecordingEncoder() {
-    try {
-        finish();
-    } catch (const MovieError&) {
-        // Reported by finish() to whoever asked; nothing more to do while going away.
-    }
+    // Unfinished: nobody waits for the queued pictures any more. The stop wakes the encoder
+    // thread, which leaves them; the jthread joins it.
+    thread_.request_stop();
 }
 
 void RecordingEncoder::push(const FrameView& picture) {
@@ -35,21 +33,22 @@ void RecordingEncoder::push(const FrameView& picture) {
     }
     Picture p;
     {
-        std::unique_lock lock(shared_.mutex);
-        shared_.changed.wait(lock, [&] {
-            return !shared_.error.empty() || shared_.queue.size() + shared_.inFlight < kQueueDepth;
+        auto shared = shared_.Lock();
+        // The caller's thread is never stopped: it waits for room or for a failure.
+        shared_.Wait(shared, std::stop_token{}, [](const Shared& s) {
+            return !s.error.empty() || s.queue.size() + s.inFlight < kQueueDepth;
         });
-        if (!shared_.error.empty()) {
-            throw MovieError(shared_.error);
+        if (!shared->error.empty()) {
+            throw MovieError(shared->error);
         }
-        if (shared_.finishing) {
+        if (shared->finishing) {
             throw MovieError("The recording has already been finished");
         }
-        if (!shared_.spare.empty()) {
-            p = std::move(shared_.spare.back());
-            shared_.spare.pop_back();
+        if (!shared->spare.empty()) {
+            p = std::move(shared->spare.back());
+            shared->spare.pop_back();
         }
-        ++shared_.inFlight;
+        ++shared->inFlight;
     }
     const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
     p.pixels.resize(row * static_cast<std::size_t>(picture.height));
@@ -60,11 +59,11 @@ void RecordingEncoder::push(const FrameView& picture) {
                     picture.data + static_cast<std::ptrdiff_t>(picture.stride) * y, row);
     }
     {
-        std::lock_guard lock(shared_.mutex);
-        --shared_.inFlight;
-        shared_.queue.push_back(std::move(p));
+        auto shared = shared_.Lock();
+        --shared->inFlight;
+        shared->queue.push_back(std::move(p));
     }
-    shared_.changed.notify_all();
+    shared_.NotifyAll();
 }
 
 void RecordingEncoder::run(std::stop_token stop) {
@@ -79,65 +78,66 @@ void RecordingEncoder::run(std::stop_token stop) {
         media_->appendSample(s);
         ++written_;
     };
+    const auto fail = [this](const std::exception& e) {
+        shared_.Lock()->error = e.what();
+        shared_.NotifyAll();
+    };
     std::int64_t index = 0;
     bool failed = false;
     while (true) {
         Picture p;
         {
-            std::unique_lock lock(shared_.mutex);
-            shared_.changed.wait(
-                lock, [&] { return !shared_.queue.empty() || shared_.finishing || stop.stop_requested(); });
-            if (shared_.queue.empty()) {
+            auto shared = shared_.Lock();
+            if (!shared_.Wait(shared, stop,
+                              [](const Shared& s) { return !s.queue.empty() || s.finishing; })) {
+                return; // stopped: the pictures still queued are dropped
+            }
+            if (shared->queue.empty()) {
                 break;
             }
-            p = std::move(shared_.queue.front());
-            shared_.queue.pop_front();
+            p = std::move(shared->queue.front());
+            shared->queue.pop_front();
         }
         if (!failed) {
             try {
                 encoder_->encodeBgra(p.pixels.data(), p.width, p.height, p.width * 4, index++, sink);
             } catch (const std::exception& e) {
                 failed = true;
-                std::lock_guard lock(shared_.mutex);
-                shared_.error = e.what();
+                fail(e);
             }
         }
-        {
-            std::lock_guard lock(shared_.mutex);
-            shared_.spare.push_back(std::move(p));
-        }
-        shared_.changed.notify_all();
+        shared_.Lock()->spare.push_back(std::move(p));
+        shared_.NotifyAll();
     }
     if (!failed) {
         try {
             encoder_->flush(sink);
         } catch (const std::exception& e) {
-            std::lock_guard lock(shared_.mutex);
-            shared_.error = e.what();
+            fail(e);
         }
     }
-    shared_.changed.notify_all();
+    shared_.NotifyAll();
 }
 
 void RecordingEncoder::finish() {
     {
-        std::lock_guard lock(shared_.mutex);
-        if (shared_.finishing) {
-            if (!shared_.error.empty()) {
-                throw MovieError(shared_.error);
+        auto shared = shared_.Lock();
+        if (shared->finishing) {
+            if (!shared->error.empty()) {
+                throw MovieError(shared->error);
             }
             return;
         }
-        shared_.finishing = true;
+        shared->finishing = true;
     }
-    shared_.changed.notify_all();
+    shared_.NotifyAll();
     if (thread_.joinable()) {
         thread_.join();
     }
-    std::lock_guard lock(shared_.mutex);
-    shared_.spare.clear();
-    if (!shared_.error.empty()) {
-        throw MovieError(shared_.error);
+    auto shared = shared_.Lock();
+    shared->spare.clear();
+    if (!shared->error.empty()) {
+        throw MovieError(shared->error);
     }
 }
 

@@ -2,12 +2,11 @@
 
 #include "FourCC.h"
 #include "Frame.h"
+#include "common/Guarded.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +20,10 @@ class FrameEncoder;
 // Encodes the pictures of a recording on a thread of its own and appends each encoded frame to
 // the movie's file as soon as it is ready, so memory stays flat whatever the length.
 //
-// Threads: the constructor, push() and finish() run on the caller's thread; the encoder thread
-// converts, encodes, writes and appends samples to media(). At most kQueueDepth pictures wait;
-// push() blocks while the queue is full.
+// Threads: the constructor, push(), finish() and the destructor run on the caller's thread; the
+// encoder thread converts, encodes, writes and appends samples to media(). At most kQueueDepth
+// pictures wait; push() blocks while the queue is full. Destroyed without finish(), the encoder
+// thread is stopped and the pictures still queued are dropped.
 class RecordingEncoder {
 public:
     static constexpr std::size_t kQueueDepth = 4;
@@ -47,10 +47,8 @@ private:
         int width = 0;
         int height = 0;
     };
-    // What the caller and the encoder thread share, beside its mutex.
+    // What the caller and the encoder thread share.
     struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
         std::deque<Picture> queue;
         std::vector<Picture> spare;
         std::size_t inFlight = 0; // pictures taken from spare and not yet back
@@ -65,7 +63,7 @@ private:
     std::unique_ptr<FrameEncoder> encoder_;
     std::int64_t frameDuration_;
     std::int64_t written_ = 0;
-    Shared shared_;
+    platform::common::Guarded<Shared> shared_;
     std::jthread thread_; // last: starts after everything it uses
 };
 

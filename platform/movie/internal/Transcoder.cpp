@@ -67,7 +67,7 @@ class Conversion {
 public:
     Conversion(const std::filesystem::path& input, const std::filesystem::path& output, const Target& target,
                const std::function<bool(double)>& progress)
-        : target_(target), progress_(progress) {
+        : target_(target), progress_(progress), output_(output) {
         AVFormatContext* raw = nullptr;
         check(avformat_open_input(&raw, input.c_str(), nullptr, nullptr), "Cannot read the movie");
         in_.reset(raw);
@@ -94,7 +94,10 @@ public:
                                           : "The movie has no sound to write");
         }
         if (!(out_->oformat->flags & AVFMT_NOFILE)) {
-            check(avio_open(&out_->pb, url.c_str(), AVIO_FLAG_WRITE), "Cannot write " + output.string());
+            const int rc = avio_open(&out_->pb, url.c_str(), AVIO_FLAG_WRITE);
+            if (rc < 0) {
+                throw MovieError::aboutFile("Cannot write", output, ff::errorText(rc));
+            }
         }
     }
 
@@ -105,7 +108,7 @@ public:
     }
 
     void run() {
-        check(avformat_write_header(out_.get(), nullptr), "Cannot write the file header");
+        writing(avformat_write_header(out_.get(), nullptr));
         const double total = in_->duration > 0 ? static_cast<double>(in_->duration) / AV_TIME_BASE : 0;
         ff::PacketPtr pkt = ff::makePacket();
         report(0);
@@ -128,15 +131,22 @@ public:
                 encode(*lane, nullptr);
             }
         }
-        check(av_write_trailer(out_.get()), "Cannot finish the file");
+        writing(av_write_trailer(out_.get()));
         if (out_->pb) {
-            check(out_->pb->error, "Cannot write the file");
-            check(avio_closep(&out_->pb), "Cannot finish the file");
+            writing(out_->pb->error);
+            writing(avio_closep(&out_->pb));
         }
         report(1);
     }
 
 private:
+    // A failure writing the new file, in the system's words.
+    void writing(int rc) const {
+        if (rc < 0) {
+            throw MovieError::aboutFile("Cannot write", output_, ff::errorText(rc));
+        }
+    }
+
     void report(double fraction) {
         if (progress_ && progress_(std::clamp(fraction, 0.0, 1.0))) {
             throw MovieError("Cancelled");
@@ -210,16 +220,15 @@ private:
             // where it starts.
             video_->frameDuration = av_rescale_q(1, av_inv_q(e->framerate), e->time_base);
         }
-        AVDictionary* opts = nullptr;
+        ff::Dictionary opts;
         if (std::string(target_.video) == "libx264") {
-            av_dict_set(&opts, "crf", "18", 0);
-            av_dict_set(&opts, "preset", "medium", 0);
+            opts.set("crf", "18");
+            opts.set("preset", "medium");
         } else if (std::string(target_.video) == "libvpx") {
             e->bit_rate = 4'000'000;
-            av_dict_set(&opts, "crf", "8", 0);
+            opts.set("crf", "8");
         }
-        finishLane(*video_, &opts);
-        av_dict_free(&opts);
+        finishLane(*video_, opts.address());
     }
 
     void openSound(int index) {
@@ -252,8 +261,8 @@ private:
         const int rc = swr_alloc_set_opts2(&swr, &e->ch_layout, e->sample_fmt, e->sample_rate, &inLayout,
                                            d->sample_fmt, d->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
+        sound_->swr.reset(swr); // owned before anything can throw
         check(rc, "Cannot convert the sound");
-        sound_->swr.reset(swr);
         check(swr_init(swr), "Cannot convert the sound");
         sound_->fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, 4096));
         if (!sound_->fifo) {
@@ -355,12 +364,13 @@ private:
             }
             pkt->stream_index = lane.out->index;
             av_packet_rescale_ts(pkt.get(), lane.encoder->time_base, lane.out->time_base);
-            check(av_interleaved_write_frame(out_.get(), pkt.get()), "Cannot write a sample");
+            writing(av_interleaved_write_frame(out_.get(), pkt.get()));
         }
     }
 
     const Target& target_;
     const std::function<bool(double)>& progress_;
+    std::filesystem::path output_;
     ff::InputPtr in_;
     ff::OutputPtr out_;
     std::unique_ptr<Lane> video_;

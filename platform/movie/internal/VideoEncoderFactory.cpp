@@ -58,6 +58,9 @@ VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quali
     Encoder out;
     out.context.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = out.context.get();
+    if (!c) {
+        throw MovieError("Out of memory for the encoder");
+    }
     c->width = entry->evenSize ? std::max(2, width & ~1) : width;
     c->height = entry->evenSize ? std::max(2, height & ~1) : height;
     c->pix_fmt = entry->pixelFormat;
@@ -69,7 +72,7 @@ VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quali
     c->thread_count = threads;
     c->codec_tag = av_bswap32(code.code); // FFmpeg keeps the first character lowest
     quality = std::clamp(quality, 0.0, 100.0);
-    AVDictionary* opts = nullptr;
+    ff::Dictionary opts;
     const std::string name = entry->encoder;
     if (name == "mjpeg" || name == "mpeg4") {
         c->flags |= AV_CODEC_FLAG_QSCALE;
@@ -79,8 +82,8 @@ VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quali
         c->max_b_frames = 0;
         c->gop_size = name == "mpeg4" ? 12 : 1;
     } else if (name == "libx264") {
-        av_dict_set(&opts, "preset", realtime ? "veryfast" : "fast", 0);
-        av_dict_set_int(&opts, "crf", quantiser(quality, 10, 40), 0);
+        opts.set("preset", realtime ? "veryfast" : "fast");
+        opts.set("crf", static_cast<std::int64_t>(quantiser(quality, 10, 40)));
         c->max_b_frames = 0;
         c->gop_size = 250;
     } else if (name == "prores_ks") {
@@ -90,8 +93,7 @@ VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quali
     } else if (name == "png") {
         c->compression_level = realtime ? 1 : 6;
     }
-    const int rc = avcodec_open2(c, codec, &opts);
-    av_dict_free(&opts);
+    const int rc = avcodec_open2(c, codec, opts.address());
     if (rc < 0) {
         throw MovieError(std::string("Cannot start the ") + entry->name + " encoder: " + ff::errorText(rc));
     }
