@@ -3,7 +3,8 @@
 #   - a second start with a movie hands it to the running copy, which opens it, and ends with 0
 #     without touching the running copy's scratch folder;
 #   - a main window hidden by its close box while another program was in front comes back;
-#   - the socket left by a killed copy never blocks the next start.
+#   - the socket left by a killed copy never blocks the next start;
+#   - a runtime folder others can write is reported and not used.
 set -euo pipefail
 exe="$1"
 closebox="$2"
@@ -87,4 +88,14 @@ wait_window "$third" 'Handed Over\.mov' >/dev/null || fail "a start after a kill
 rc=$(second_start "$work/Second.mov")
 [ "$rc" = 0 ] || fail "a start beside the new copy ended with $rc, not 0"
 wait_window "$third" 'Second\.mov' >/dev/null || fail "the new copy did not open the next hand-over"
+kill -9 "$third"; wait "$third" 2>/dev/null || true
+
+# A runtime folder that others can write is not trusted: the program says so and runs unguarded.
+mkdir -p -m 777 "$work/open/tillowen"
+chmod 777 "$work/open/tillowen"
+XDG_RUNTIME_DIR="$work/open" "$exe" 2>"$work/open.log" & fourth=$!; pids+=("$fourth")
+wait_window "$fourth" '^Tillowen' >/dev/null || fail "a start with an open runtime folder showed no main window"
+grep -q "^tillowen: cannot make sure that only one copy of Tillowen runs: .*not a folder private to this user" \
+  "$work/open.log" || { cat "$work/open.log" >&2; fail "the open runtime folder was not reported"; }
+[ ! -e "$work/open/tillowen/socket" ] || fail "a socket was made in a folder others can write"
 echo "ok"
