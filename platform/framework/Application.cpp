@@ -230,7 +230,7 @@ int Runtime::Run(const std::function<void()>& startup) {
     for (const auto& doc : documents_) {
         std::error_code ec;
         auto abs = std::filesystem::absolute(std::filesystem::path(doc), ec);
-        paths.push_back((ec ? std::filesystem::path(doc) : abs).lexically_normal().string());
+        paths.push_back((ec ? std::filesystem::path(doc) : abs).string());
     }
     // Before anything of the program runs: a second copy must not touch the first one's files.
     const std::string name = QApplication::applicationName().toStdString();
@@ -240,7 +240,9 @@ int Runtime::Run(const std::function<void()>& startup) {
     case SingleInstance::Role::HandedOver:
         return 0;
     case SingleInstance::Role::Failed:
+        // Started from the desktop, nobody reads standard error: the message is shown as well.
         ReportFailure(name + " is already running but did not take the documents", reason);
+        MsgBox(name + " is already running but did not take the documents: " + reason + ".");
         return 1;
     case SingleInstance::Role::Unguarded:
         ReportFailure("cannot make sure that only one copy of " + name + " runs", reason);

@@ -2,6 +2,7 @@
 # One running copy per user, with the real program on the test session's display:
 #   - a second start with a movie hands it to the running copy, which opens it, and ends with 0
 #     without touching the running copy's scratch folder;
+#   - a running copy that does not answer: a later start says so and ends with 1;
 #   - a main window hidden by its close box while another program was in front comes back;
 #   - the socket left by a killed copy never blocks the next start;
 #   - a runtime folder others can write is reported and not used.
@@ -26,7 +27,7 @@ ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v mjpeg "$movie
 cp "$movie" "$work/Second.mov"
 
 # The visible windows of a process whose title matches.
-windows() { xdo search --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+windows() { xdo search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
 wait_window() {
   for _ in $(seq 1 100); do
     local w; w=$(windows "$1" "$2" | head -1)
@@ -78,6 +79,20 @@ wait_window "$first" '^Tillowen' >/dev/null || fail "the hidden main window did 
 # A second start with nothing to open only brings the running copy forward.
 rc=$(second_start)
 [ "$rc" = 0 ] || fail "a second start without documents ended with $rc, not 0"
+
+# A running copy that does not answer (stopped): the later start shows why and ends with 1.
+kill -STOP "$first"
+"$exe" "$work/Second.mov" >"$work/late.log" 2>&1 & late=$!; pids+=("$late")
+box=""
+for _ in $(seq 1 300); do box=$(windows "$late" '^Tillowen$' | head -1); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || { kill -CONT "$first"; fail "a start beside a copy that does not answer showed no message"; }
+activate "$box" || true
+xdo key Return || true
+rc=0; wait "$late" || rc=$?
+kill -CONT "$first"
+[ "$rc" = 1 ] || fail "a start beside a copy that does not answer ended with $rc, not 1"
+grep -q "^tillowen: Tillowen is already running but did not take the documents: the running copy did not answer" \
+  "$work/late.log" || { cat "$work/late.log" >&2; fail "the unanswered hand-over was not explained"; }
 
 # A killed copy leaves its socket behind: the next start runs all the same.
 kill -9 "$first"; wait "$first" 2>/dev/null || true
