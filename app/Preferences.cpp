@@ -241,24 +241,39 @@ void WriteFields(BinaryStream& s) {
 
 void SavePref() {
     auto folder = SpecialFolder::Preferences();
-    auto target = Need(folder).Child(kPrefsName);
+    auto named = Need(folder).Child(kPrefsName);
+    // A preferences file kept elsewhere through a symbolic link (a dotfiles folder) stays a link:
+    // the settings go to the file it names.
+    auto target = Need(named).LinkTarget();
+    if (!target) {
+        ReportFailure("The preferences were not saved",
+                      "\"" + named->AbsolutePath() + "\" is a loop of links");
+        return;
+    }
+    // A file the user made read-only is kept as it is.
+    if (target->Exists() && !target->IsWriteable()) {
+        return;
+    }
     // Written beside the old file and renamed over it, so a failing disk or a crash never leaves
     // the preferences empty or half-written.
-    auto temp = folder->Child(std::string(".") + kPrefsName + ".new");
-    Need(target);
-    Need(temp);
+    auto targetFolder = target->Parent();
+    auto temp = targetFolder ? targetFolder->Child("." + target->Name() + ".new") : nullptr;
+    if (!temp) {
+        return;
+    }
     auto stream = temp->CreateBinaryFile(Need(FileTypes::Pref()));
     if (!stream) {
         return;
     }
     if (target->Exists()) {
-        // An existing file keeps its type and creator.
+        // An existing file keeps its type, creator and permissions.
         if (!target->MacType().empty()) {
             temp->SetMacType(target->MacType());
         }
         if (!target->MacCreator().empty()) {
             temp->SetMacCreator(target->MacCreator());
         }
+        temp->SetPermissions(target->Permissions());
     }
     stream->SetLength(0);
     WriteFields(*stream);

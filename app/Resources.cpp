@@ -15,10 +15,23 @@ Held& held() {
     return h;
 }
 
+// A program installed without its resources still runs, but says once what it misses.
+platform::FolderItemPtr Folder() {
+    auto folder = platform::SpecialFolder::Resources();
+    static bool told = false;
+    if (!folder && !told) {
+        told = true;
+        platform::ReportFailure(
+            "the resources folder is missing",
+            "looked for resources/ beside the program and share/tillowen/ under its prefix");
+    }
+    return folder;
+}
+
 // A picture that failed to load is looked for again at the next call.
 platform::PicturePtr Picture(platform::PicturePtr& slot, const char* file) {
     if (!slot) {
-        auto folder = platform::SpecialFolder::Resources();
+        auto folder = Folder();
         if (!folder) {
             return nullptr;
         }
@@ -49,7 +62,7 @@ platform::SoundPtr record() {
     Held& h = held();
     if (!h.soundTried) {
         h.soundTried = true;
-        if (auto folder = platform::SpecialFolder::Resources()) {
+        if (auto folder = Folder()) {
             if (auto item = folder->Child("record.wav"); item && item->Exists()) {
                 h.sound = platform::Sound::Open(*item);
             }

@@ -1,5 +1,7 @@
 #include "cursors/CursorFile.h"
 
+#include <cmath>
+
 #include "app/Quorvane_Module.h"
 
 using namespace platform;
@@ -52,16 +54,18 @@ PicturePtr LoadCursor(const FolderItemPtr& item) {
     Picture mask(w, h);
     ReadPixels(*s, mask, w, h);
     Need(pic->Mask(true)).Graphics().DrawPicture(mask, 0, 0);
-    CursorOffsetX = ox;
-    CursorOffsetY = oy;
+    // An offset that is no number would throw the pointer picture off every frame.
+    CursorOffsetX = std::isfinite(ox) ? ox : 0.0;
+    CursorOffsetY = std::isfinite(oy) ? oy : 0.0;
     return pic;
 }
 
 PicturePtr LoadCursor2(const FolderItemPtr& item) {
     double ox = CursorOffsetX, oy = CursorOffsetY;
     auto pic = LoadCursor(item);
-    CursorOffsetX = ox;
-    CursorOffsetY = oy;
+    // An offset that is no number would throw the pointer picture off every frame.
+    CursorOffsetX = std::isfinite(ox) ? ox : 0.0;
+    CursorOffsetY = std::isfinite(oy) ? oy : 0.0;
     return pic;
 }
 

@@ -174,8 +174,15 @@ void cursorlist::BevelButton2_Action() {
         auto folder = Quorvane_Module::CursorFolder();
         auto file = folder ? folder->Child(ListBox1->Text()) : nullptr;
         if (file && file->Exists()) {
-            ListBox1->RemoveRow(ListBox1->ListIndex());
-            file->Delete();
+            // The row goes only with its file, so the list never hides a cursor still on disk.
+            std::string reason;
+            if (file->Delete(&reason)) {
+                ListBox1->RemoveRow(ListBox1->ListIndex());
+            } else {
+                const std::string name = ListBox1->Text();
+                MsgBox("The cursor \"" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) +
+                       "\" could not be deleted: " + reason + ".");
+            }
         }
     }
     confirm->Close();

@@ -1,6 +1,7 @@
 // "Create": the writer of cursor files. The file goes to a hidden temporary name in the cursor
 // folder first and takes its real name only once it is complete, so a full disk or a failing
 // write never leaves a half cursor behind under the user's name.
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -36,6 +37,17 @@ std::string PixelBlock(const Picture& p, int w, int h) {
     return bytes;
 }
 
+// A typed offset that is no finite number ("1e400") is stored as 0, so every reader gets a number.
+double Offset(const std::string& text) {
+    double v = Val(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// A name whose file would be hidden (".kvz" for "", "..kvz" for "."), which the list never shows.
+bool HiddenName(const std::string& name) {
+    return name.empty() || name.front() == '.';
+}
+
 FolderItemPtr TemporaryChild(const FolderItem& folder, const std::string& name) {
     for (int i = 0;; ++i) {
         auto item = folder.Child("." + name + ".part" + std::to_string(i));
@@ -50,7 +62,7 @@ FolderItemPtr TemporaryChild(const FolderItem& folder, const std::string& name) 
 void newCursorWin::PushButton3_Action() {
     const std::string fileName = EditField1->Text() + ".kvz";
     auto folder = Quorvane_Module::CursorFolder();
-    auto item = folder ? folder->Child(fileName) : nullptr;
+    auto item = folder && !HiddenName(EditField1->Text()) ? folder->Child(fileName) : nullptr;
     if (!item || (!pic1 && !pic2)) {
         Refuse(kCreateError);
         return;
@@ -81,8 +93,8 @@ void newCursorWin::PushButton3_Action() {
         g.FillRect(0, 0, pic2->Width(), pic2->Height());
     }
 
-    stream->WriteDouble(Val(EditField3->Text()));
-    stream->WriteDouble(Val(EditField2->Text()));
+    stream->WriteDouble(Offset(EditField3->Text()));
+    stream->WriteDouble(Offset(EditField2->Text()));
     stream->WriteInt16(static_cast<std::int16_t>(w));
     stream->WriteInt16(static_cast<std::int16_t>(h));
     stream->Write(PixelBlock(*pic1, w, h));

@@ -10,6 +10,8 @@
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/KeyEvents_p.h"
 #include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/Services.h"
+#include "platform/framework/SingleInstance.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -19,6 +21,21 @@ namespace {
 
 std::unique_ptr<Application> g_app;
 bool g_quitting = false;
+SingleInstance* g_instance = nullptr;
+
+// Documents a later start handed over: opened, then the program comes to the front as a
+// program started again does.
+void OpenHandedOver(const std::vector<std::string>& paths) {
+    Application* app = TheApplication();
+    if (!app || g_quitting) {
+        return;
+    }
+    for (const auto& p : paths) {
+        Dispatch([app, &p] { app->Event_OpenDocument(FolderItem::FromPath(p)); });
+    }
+    Dispatch([app] { app->Event_Activate(); });
+    app->SetFrontmostMBS(true);
+}
 
 // QApplication with a backstop: Qt is not exception-safe, so nothing may escape an event.
 class FrameworkApplication : public QApplication {
@@ -111,6 +128,9 @@ void Application::Quit(int exitCode) {
         }
     }
     g_quitting = true;
+    if (g_instance) {
+        g_instance->Closing();
+    }
     while (WindowCount() > 0) {
         auto w = WindowAt(0);
         CloseWindowForQuit(*w);
@@ -193,6 +213,9 @@ Runtime::~Runtime() {
     }
     g_app.reset();
     ReleaseX11();
+    // The lock goes last: a later start may take over only once this copy has cleaned up.
+    g_instance = nullptr;
+    instance_.reset();
     keyFilter_.reset();
     g_qapp = nullptr;
     qapp_.reset();
@@ -203,21 +226,49 @@ void Runtime::SetApplication(std::unique_ptr<Application> app) {
 }
 
 int Runtime::Run(const std::function<void()>& startup) {
+    std::vector<std::string> paths;
+    for (const auto& doc : documents_) {
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(std::filesystem::path(doc), ec);
+        paths.push_back((ec ? std::filesystem::path(doc) : abs).string());
+    }
+    // Before anything of the program runs: a second copy must not touch the first one's files.
+    const std::string name = QApplication::applicationName().toStdString();
+    instance_ = std::make_unique<SingleInstance>(QApplication::applicationName().toLower().toStdString());
+    std::string reason;
+    switch (instance_->Claim(paths, &reason)) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Failed:
+        // Started from the desktop, nobody reads standard error: the message is shown as well.
+        ReportFailure(name + " is already running but did not take the documents", reason);
+        MsgBox(name + " is already running but did not take the documents: " + reason + ".");
+        return 1;
+    case SingleInstance::Role::Unguarded:
+        ReportFailure("cannot make sure that only one copy of " + name + " runs", reason);
+        break;
+    case SingleInstance::Role::First:
+        if (instance_->Listen(OpenHandedOver, &reason)) {
+            g_instance = instance_.get();
+        } else {
+            ReportFailure("later starts cannot hand their documents to this copy", reason);
+        }
+        break;
+    }
+
     Dispatch(startup);
     Application* app = TheApplication();
     if (!app) {
         return 1;
     }
     Dispatch([app] { app->Event_Open(); });
-    for (const auto& doc : documents_) {
-        std::filesystem::path p(doc);
-        std::error_code ec;
-        auto abs = std::filesystem::absolute(p, ec);
-        Dispatch([app, &abs] { app->Event_OpenDocument(FolderItem::FromPath(abs)); });
+    for (const auto& p : paths) {
+        Dispatch([app, &p] { app->Event_OpenDocument(FolderItem::FromPath(p)); });
     }
     if (g_quitting) {
         return 0;
     }
+    instance_->Ready();
     return QApplication::exec();
 }
 

@@ -17,6 +17,7 @@ class QObject;
 namespace platform {
 
 class Window;
+class SingleInstance;
 
 // Pointer shapes the program sets for the whole application.
 enum class MouseCursorShape { Standard, None };
@@ -71,9 +72,11 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // Runs the start-up routine (which must hand over the application object), raises the
-    // application's Open event, hands over the documents named on the command line, then runs
-    // the event loop until the program quits. Returns the exit code.
+    // One copy runs per user: when another copy runs, hands it the documents named on the command
+    // line and returns 0 at once. Otherwise runs the start-up routine (which must hand over the
+    // application object), raises the application's Open event, hands over the documents named
+    // on the command line, then runs the event loop until the program quits, opening the
+    // documents of later starts and coming to the front for them. Returns the exit code.
     int Run(const std::function<void()>& startup);
 
     static void SetApplication(std::unique_ptr<Application> app);
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<QApplication> qapp_;
     std::unique_ptr<QObject> keyFilter_;
     std::vector<std::string> documents_;
+    std::unique_ptr<SingleInstance> instance_;
 };
 
 // The open windows, frontmost first.

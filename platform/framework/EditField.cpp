@@ -1,5 +1,7 @@
 #include "platform/framework/EditField.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -65,6 +67,53 @@ void EditField::SetLimitText(int characters) {
 void EditField::SetAlignment(int alignment) {
     Qt::Alignment a = alignment == 2 ? Qt::AlignHCenter : alignment == 3 ? Qt::AlignRight : Qt::AlignLeft;
     static_cast<QLineEdit*>(widget())->setAlignment(a | Qt::AlignVCenter);
+}
+
+bool EditField::IsEditCommand(const std::string& itemName) {
+    return itemName == "EditCut" || itemName == "EditCopy" || itemName == "EditPaste" ||
+           itemName == "EditClear";
+}
+
+bool EditField::CanDoEditCommand(const std::string& itemName) const {
+    auto* e = static_cast<QLineEdit*>(widget());
+    if (!e->isEnabled()) {
+        return false;
+    }
+    // A password field would hand its text out.
+    const bool secret = e->echoMode() != QLineEdit::Normal;
+    if (itemName == "EditCopy") {
+        return e->hasSelectedText() && !secret;
+    }
+    if (e->isReadOnly()) {
+        return false;
+    }
+    if (itemName == "EditCut") {
+        return e->hasSelectedText() && !secret;
+    }
+    if (itemName == "EditClear") {
+        return e->hasSelectedText();
+    }
+    if (itemName == "EditPaste") {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard && !clipboard->text().isEmpty();
+    }
+    return false;
+}
+
+void EditField::DoEditCommand(const std::string& itemName) {
+    if (!CanDoEditCommand(itemName)) {
+        return;
+    }
+    auto* e = static_cast<QLineEdit*>(widget());
+    if (itemName == "EditCut") {
+        e->cut();
+    } else if (itemName == "EditCopy") {
+        e->copy();
+    } else if (itemName == "EditPaste") {
+        e->paste();
+    } else if (itemName == "EditClear") {
+        e->del();
+    }
 }
 
 } // namespace platform

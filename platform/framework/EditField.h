@@ -22,6 +22,14 @@ public:
     void SetLimitText(int characters);
     void SetAlignment(int alignment); // 0 default, 1 left, 2 centre, 3 right
 
+    // The Edit commands a text field carries out by itself, by menu item name: "EditCut",
+    // "EditCopy", "EditPaste" and "EditClear". CanDoEditCommand says whether the command would do
+    // something now: a selection to cut, copy or clear, text on the clipboard to paste; a
+    // read-only field offers Copy only.
+    static bool IsEditCommand(const std::string& itemName);
+    bool CanDoEditCommand(const std::string& itemName) const;
+    void DoEditCommand(const std::string& itemName);
+
     std::function<void()> TextChange;
 
 private:

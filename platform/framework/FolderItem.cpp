@@ -98,9 +98,53 @@ FolderItemPtr FolderItem::Item(int index) const {
     return FromPath(entries[static_cast<std::size_t>(index) - 1]);
 }
 
-bool FolderItem::Delete() const {
+FolderItemPtr FolderItem::LinkTarget() const {
+    fs::path p = fs::path(AbsolutePath());
+    // Linux itself gives up after 40 links.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) {
+            return FromPath(p);
+        }
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            return nullptr;
+        }
+        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+    }
+    return nullptr;
+}
+
+bool FolderItem::IsWriteable() const {
+    if (Exists()) {
+        return access(path_.c_str(), W_OK) == 0;
+    }
+    auto parent = Parent();
+    return parent && parent->Directory() && access(parent->Path().c_str(), W_OK | X_OK) == 0;
+}
+
+int FolderItem::Permissions() const {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) {
+        return -1;
+    }
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool FolderItem::SetPermissions(int mode) const {
+    return mode >= 0 && chmod(path_.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool FolderItem::Delete(std::string* reason) const {
     std::error_code ec;
-    return fs::remove(path_, ec) && !ec;
+    bool removed = fs::remove(path_, ec);
+    if (removed && !ec) {
+        return true;
+    }
+    if (reason) {
+        *reason = ec ? ec.message() : std::string("it does not exist");
+    }
+    return false;
 }
 
 bool FolderItem::CreateAsFolder() const {
@@ -223,18 +267,54 @@ FolderItemPtr Temporary() {
     return FolderItem::FromPath((t && *t) ? fs::path(t) : fs::path("/tmp"));
 }
 
-FolderItemPtr ApplicationFolder() {
+namespace {
+fs::path ExecutableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) {
-        return FolderItem::FromPath(fs::current_path(ec));
+        return fs::current_path(ec);
     }
-    return FolderItem::FromPath(exe.parent_path());
+    return exe.parent_path();
+}
+
+// An installed program sits in <prefix>/bin with its resources in <prefix>/share/tillowen; in
+// the build tree the resources lie beside the executable.
+fs::path InstalledResources(const fs::path& exeFolder) {
+    std::error_code ec;
+    if (fs::is_directory(exeFolder / "resources", ec)) {
+        return {};
+    }
+    fs::path shared = (exeFolder.parent_path() / "share" / "tillowen").lexically_normal();
+    return fs::is_directory(shared, ec) ? shared : fs::path();
+}
+
+fs::path DataHome() {
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && *x && fs::path(x).is_absolute()) {
+        return x;
+    }
+    return Home() / ".local" / "share";
+}
+} // namespace
+
+FolderItemPtr ApplicationFolder() {
+    fs::path exe = ExecutableFolder();
+    // The build tree keeps its files beside the program; an installed program never writes into
+    // its installation, even where the user could.
+    if (InstalledResources(exe).empty() && access(exe.c_str(), W_OK | X_OK) == 0) {
+        return FolderItem::FromPath(exe);
+    }
+    fs::path own = DataHome() / "tillowen";
+    std::error_code ec;
+    fs::create_directories(own, ec);
+    return FolderItem::FromPath(own);
 }
 
 FolderItemPtr Resources() {
-    auto r = ApplicationFolder()->Child("resources");
-    return (r && r->Directory()) ? r : nullptr;
+    fs::path exe = ExecutableFolder();
+    fs::path installed = InstalledResources(exe);
+    auto r = FolderItem::FromPath(installed.empty() ? exe / "resources" : installed);
+    return r->Directory() ? r : nullptr;
 }
 
 } // namespace SpecialFolder

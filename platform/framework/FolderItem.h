@@ -34,13 +34,22 @@ public:
     bool Exists() const;    // true for a symbolic link too, even when it points nowhere
     bool Directory() const; // an existing folder, also through a link (see Alias)
     bool Alias() const;     // a symbolic link
+    // The item a chain of symbolic links finally names (this item when it is no link); the last
+    // link's target need not exist. Nil for a loop or an unreadable link.
+    FolderItemPtr LinkTarget() const;
+    // Whether this user may write the file (or, when it does not exist, make it in its folder).
+    bool IsWriteable() const;
+    // Unix permission bits; -1 when the item cannot be looked at.
+    int Permissions() const;
+    bool SetPermissions(int mode) const;
     std::int64_t Length() const;
 
     // Folder entries, 1-based, in name order; nil out of range.
     int Count() const;
     FolderItemPtr Item(int index) const;
 
-    bool Delete() const; // a file, a link (not its target) or an empty folder
+    // A file, a link (not its target) or an empty folder; on failure says why in *reason.
+    bool Delete(std::string* reason = nullptr) const;
     bool CreateAsFolder() const;
 
     // Mac type and creator codes, kept in extended attributes where the file system has them.
@@ -59,11 +68,15 @@ private:
 
 // Where the program's files live on this system.
 namespace SpecialFolder {
-FolderItemPtr Preferences();       // $XDG_CONFIG_HOME, else ~/.config
-FolderItemPtr Desktop();           // the XDG desktop folder, else ~/Desktop; made when missing
-FolderItemPtr Temporary();         // $TMPDIR, else /tmp
-FolderItemPtr ApplicationFolder(); // the folder of the executable
-FolderItemPtr Resources();         // resources/ beside the executable; nil when missing
+FolderItemPtr Preferences(); // $XDG_CONFIG_HOME, else ~/.config
+FolderItemPtr Desktop();     // the XDG desktop folder, else ~/Desktop; made when missing
+FolderItemPtr Temporary();   // $TMPDIR, else /tmp
+// The program's own folder (it holds Cursors): the executable's folder in a build tree the user
+// can write, otherwise $XDG_DATA_HOME/tillowen (~/.local/share/tillowen), made when missing.
+FolderItemPtr ApplicationFolder();
+// resources/ beside the executable in the build tree, share/tillowen under an install prefix;
+// nil when missing.
+FolderItemPtr Resources();
 } // namespace SpecialFolder
 
 // The item an absolute path names; nil for an empty or relative path.

@@ -10,6 +10,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Control.h"
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/EditField.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
@@ -261,8 +262,18 @@ void UpdateEnabling() {
             item->SetEnabled(item->AutoEnable());
         }
     });
-    if (Control* c = FocusedControl()) {
-        Dispatch([c] { c->Event_EnableMenuItems(); });
+    Control* focused = FocusedControl();
+    // A focused text field offers Cut, Copy, Paste and Clear by itself, as its shortcuts do.
+    if (auto* field = dynamic_cast<EditField*>(focused)) {
+        ForEach(app->MenuBar, [field](const MenuItemPtr& item, int depth) {
+            if (depth > 0 && EditField::IsEditCommand(item->Name()) &&
+                field->CanDoEditCommand(item->Name())) {
+                item->SetEnabled(true);
+            }
+        });
+    }
+    if (focused) {
+        Dispatch([focused] { focused->Event_EnableMenuItems(); });
     }
     if (Window* w = FrontWindow()) {
         Dispatch([w] { w->Event_EnableMenuItems(); });
@@ -275,6 +286,11 @@ void UpdateEnabling() {
 bool DispatchItem(const std::string& itemName) {
     if (Control* c = FocusedControl(); c && c->HasMenuHandler(itemName)) {
         c->RunMenuHandler(itemName);
+        return true;
+    }
+    if (auto* field = dynamic_cast<EditField*>(FocusedControl());
+        field && EditField::IsEditCommand(itemName) && field->CanDoEditCommand(itemName)) {
+        field->DoEditCommand(itemName);
         return true;
     }
     if (Window* w = FrontWindow(); w && w->HasMenuHandler(itemName)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "TestApp.h"
 #include "app/Quorvane_Module.h"
@@ -97,6 +98,19 @@ TEST_F(CursorFileTest, DamagedFilesGiveNilAndKeepTheOffsets) {
     }
     EXPECT_FALSE(Quorvane_Module::LoadCursor(nullptr));
     EXPECT_FALSE(Quorvane_Module::LoadCursor(FolderItem::FromPath(testapp::TempDir() / "missing.kvz")));
+}
+
+TEST_F(CursorFileTest, OffsetsThatAreNoFiniteNumberReadAsZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y, wantX, wantY;
+    } cases[] = {{nan, 5, 0, 5}, {inf, -inf, 0, 0}, {-2.5, nan, -2.5, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Quorvane_Module::LoadCursor(FileWith(CursorBytes(c.x, c.y, 1, 1))));
+        EXPECT_EQ(Quorvane_Module::CursorOffsetX, c.wantX);
+        EXPECT_EQ(Quorvane_Module::CursorOffsetY, c.wantY);
+    }
 }
 
 TEST_F(CursorFileTest, LoadCursor2KeepsTheOffsetsExactly) {

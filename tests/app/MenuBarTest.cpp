@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,4 +112,64 @@ TEST(MenuBar, FocusedSizeFieldOffersSelectAll) {
     ASSERT_TRUE(bar);
     auto d = Describe(bar, true);
     EXPECT_EQ(d[2], "Edit: Trim|Ctrl+T, Select All|Ctrl+A,");
+}
+
+// The Edit menu follows the focused text field: Cut, Copy and Clear with a selection, Paste with
+// text on the clipboard; the menu's items do to the field what its shortcuts do.
+TEST(MenuBar, EditMenuFollowsTheFocusedTextField) {
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    WaitFor([&] { return QApplication::activeWindow() != nullptr; });
+    main->EditField3->SetFocus();
+    WaitFor([&] { return main->EditField3->HasFocus(); });
+    QMenuBar* bar = MainMenuBar();
+    ASSERT_TRUE(bar);
+    struct Case {
+        const char* text;
+        int selStart, selLength;
+        const char* clipboard;
+        const char* editMenu;
+    } cases[] = {
+        {"600", 1, 0, "", "Edit: Trim|Ctrl+T, Select All|Ctrl+A,"},
+        {"600", 0, 2, "", "Edit: Cut|Ctrl+X, Copy|Ctrl+C, Clear, Trim|Ctrl+T, Select All|Ctrl+A,"},
+        {"600", 3, 0, "7", "Edit: Paste|Ctrl+V, Trim|Ctrl+T, Select All|Ctrl+A,"},
+        {"600", 0, 3, "7",
+         "Edit: Cut|Ctrl+X, Copy|Ctrl+C, Paste|Ctrl+V, Clear, Trim|Ctrl+T, Select All|Ctrl+A,"},
+    };
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(c.clipboard);
+        main->EditField3->SetText(c.text);
+        main->EditField3->SetSelection(c.selStart, c.selLength);
+        EXPECT_EQ(Describe(bar, true)[2], c.editMenu) << c.selLength << " '" << c.clipboard << "'";
+    }
+
+    auto trigger = [&](const QString& text) {
+        for (QAction* top : bar->actions()) {
+            if (top->menu() && top->text() == "Edit") {
+                emit top->menu()->aboutToShow();
+                for (QAction* a : top->menu()->actions()) {
+                    if (a->text().section('\t', 0, 0) == text) {
+                        ASSERT_TRUE(a->isEnabled()) << text.toStdString();
+                        a->trigger();
+                        QApplication::processEvents();
+                        return;
+                    }
+                }
+            }
+        }
+        FAIL() << "no item " << text.toStdString();
+    };
+    QApplication::clipboard()->setText("");
+    main->EditField3->SetText("1234");
+    main->EditField3->SetSelection(1, 2);
+    trigger("Cut");
+    EXPECT_EQ(main->EditField3->Text(), "14");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "23");
+    trigger("Paste");
+    EXPECT_EQ(main->EditField3->Text(), "1234");
+    main->EditField3->SetSelection(0, 1);
+    trigger("Copy");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1");
+    trigger("Clear");
+    EXPECT_EQ(main->EditField3->Text(), "234");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/CaptureModule.h"
@@ -239,5 +242,58 @@ TEST(Preferences, CursorNameThatIsNoPlainFileNameKeepsTheBuiltInPointer) {
         testapp::RestartProgram();
         EXPECT_EQ(Main::Instance()->MousePic, builtIn) << name;
         EXPECT_EQ(Quorvane_Module::SelectedCursor, name);
+    }
+}
+
+// A preferences file reached through links (a dotfiles folder) stays a link; the file at the end
+// of the chain gets the settings. A loop of links gets nothing written.
+TEST(Preferences, LinkedFileStaysALinkAndItsTargetGetsTheSettings) {
+    namespace fs = std::filesystem;
+    testapp::StartProgram();
+    const fs::path prefs = testapp::PrefsPath();
+    const fs::path dotfiles = testapp::TempDir();
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make; // makes the link(s); returns the file that gets the settings
+    } cases[] = {
+        {"relative",
+         [&] {
+             testapp::WriteFile(dotfiles / "a", "old");
+             fs::create_symlink(fs::relative(dotfiles / "a", prefs.parent_path()), prefs);
+             return dotfiles / "a";
+         }},
+        {"chain",
+         [&] {
+             testapp::WriteFile(dotfiles / "b", "old");
+             fs::create_symlink(dotfiles / "b", dotfiles / "b-link");
+             fs::create_symlink(dotfiles / "b-link", prefs);
+             return dotfiles / "b";
+         }},
+        {"dangling",
+         [&] {
+             fs::create_symlink(dotfiles / "c", prefs);
+             return dotfiles / "c";
+         }},
+        {"loop",
+         [&] {
+             fs::create_symlink(dotfiles / "d2", dotfiles / "d1");
+             fs::create_symlink(dotfiles / "d1", dotfiles / "d2");
+             fs::create_symlink(dotfiles / "d1", prefs);
+             return fs::path();
+         }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(prefs);
+        fs::path target = c.make();
+        Quorvane_Module::SavePref();
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(prefs))) << c.name;
+        if (!target.empty()) {
+            std::string bytes = testapp::ReadFile(target);
+            EXPECT_EQ(Hex(bytes.substr(0, 2)), "00 01 ") << c.name;
+            EXPECT_GE(bytes.size(), 771u) << c.name;
+        }
+        for (const auto& e : fs::directory_iterator(dotfiles)) {
+            EXPECT_EQ(e.path().string().find(".new"), std::string::npos) << c.name << ": left " << e.path();
+        }
     }
 }

@@ -2,6 +2,7 @@
 // in the program: the bytes Create writes, what the list shows and what Select and Delete do.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -164,9 +165,11 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
     EXPECT_FALSE(editor->pic2) << "nothing is completed before the checks pass";
     editor->Close();
 
-    for (const std::string name : {"Empty", "Taken", "a/b"}) {
+    // No pictures at all, a name with a folder in it, and names whose file would be hidden from
+    // the list.
+    for (const std::string name : {"Empty", "Taken", "a/b", "", ".", "..", ".dot"}) {
         PicturePtr none;
-        PicturePtr image = name == "a/b" ? Pattern(1, 1, 1) : none;
+        PicturePtr image = name == "Empty" || name == "Taken" ? none : Pattern(1, 1, 1);
         EXPECT_EQ(Create(name, image, nullptr),
                   std::vector<std::string>{"Error occurred while creating the cursor file."})
             << name;
@@ -175,6 +178,40 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
     }
     EXPECT_FALSE(fs::exists(folder / "Empty.kvz"));
     EXPECT_EQ(FileBytes("Taken.kvz"), before);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        left.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Taken.kvz"});
+}
+
+TEST_F(CursorWindowsTest, OffsetsThatAreNoFiniteNumberAreWrittenAsZero) {
+    struct Case {
+        const char* x;
+        const char* y;
+        double wantX, wantY;
+    } cases[] = {{"1e400", "-1e400", 0, 0}, {"nan", "inf", 0, 0}, {"-3.5", "1e400", -3.5, 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Off" + std::to_string(n++);
+        EXPECT_TRUE(Create(name, Pattern(1, 1, 1), nullptr, c.x, c.y).empty()) << c.x;
+        editor->Close();
+        std::string bytes = FileBytes(name + ".kvz");
+        ASSERT_EQ(bytes.size(), 26u);
+        double x, y;
+        std::uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) {
+            u = (u << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        }
+        std::memcpy(&x, &u, 8);
+        u = 0;
+        for (int i = 8; i < 16; ++i) {
+            u = (u << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        }
+        std::memcpy(&y, &u, 8);
+        EXPECT_EQ(x, c.wantX) << c.x;
+        EXPECT_EQ(y, c.wantY) << c.y;
+    }
 }
 
 TEST_F(CursorWindowsTest, EditorLoadsAnImageThroughTheFileDialogAndPreviewsIt) {
@@ -318,6 +355,31 @@ TEST_F(CursorWindowsTest, DeleteAsksFirstAndRemovesRowAndFile) {
     EXPECT_EQ(list->ListBox1->ListIndex(), -1);
     EXPECT_FALSE(list->PushButton1->Enabled());
     EXPECT_FALSE(list->BevelButton2->Enabled());
+    list->Close();
+}
+
+TEST_F(CursorWindowsTest, DeleteThatFailsSaysSoAndKeepsTheRow) {
+    // A folder named like a cursor, with a file in it: the file system refuses to remove it.
+    fs::create_directory(folder / "Full.kvz");
+    testapp::WriteFile(folder / "Full.kvz" / "keep.txt", "the user's file");
+    auto list = cursorlist::Instance();
+    list->Show();
+    ASSERT_EQ(Rows(*list), std::vector<std::string>{"Full.kvz"});
+    list->ListBox1->SetListIndex(0);
+    Timer answer;
+    answer.SetPeriod(200);
+    answer.Action = [] { DeleteWin::Instance()->PushButton1->Push(); };
+    answer.SetMode(1);
+    std::vector<std::string> messages;
+    {
+        moviestest::DialogAnswerer answerer;
+        list->BevelButton2->Push();
+        messages = answerer.Messages();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The cursor \"Full\" could not be deleted: ", 0), 0u) << messages[0];
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Full.kvz"});
+    EXPECT_EQ(testapp::ReadFile(folder / "Full.kvz" / "keep.txt"), "the user's file");
     list->Close();
 }
 

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# One running copy per user, with the real program on the test session's display:
+#   - a second start with a movie hands it to the running copy, which opens it, and ends with 0
+#     without touching the running copy's scratch folder;
+#   - a running copy that does not answer: a later start says so and ends with 1;
+#   - a main window hidden by its close box while another program was in front comes back;
+#   - the socket left by a killed copy never blocks the next start;
+#   - a runtime folder others can write is reported and not used.
+set -euo pipefail
+exe="$1"
+closebox="$2"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xdo() { timeout 5 xdotool "$@"; }
+fail() { echo "$*" >&2; exit 1; }
+
+movie="$work/Handed Over.mov"
+ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v mjpeg "$movie"
+cp "$movie" "$work/Second.mov"
+
+# The visible windows of a process whose title matches.
+windows() { xdo search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+wait_window() {
+  for _ in $(seq 1 100); do
+    local w; w=$(windows "$1" "$2" | head -1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 1 50); do [ -z "$(windows "$1" "$2")" ] && return 0; sleep 0.1; done
+  return 1
+}
+activate() {
+  for _ in $(seq 1 20); do
+    xdo windowactivate "$1" >/dev/null 2>&1 || true
+    sleep 0.15
+    [ "$(xdo getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
+  done
+  return 1
+}
+# Starts a later copy with these arguments; its exit code, or 124 when it did not end.
+second_start() { local rc=0; timeout 30 "$exe" "$@" >"$work/second.log" 2>&1 || rc=$?; echo "$rc"; }
+
+"$exe" & first=$!; pids+=("$first")
+main=$(wait_window "$first" '^Tillowen') || fail "the first copy showed no main window"
+
+# The running copy's scratch folder (it holds a recording's sound) must survive a second start.
+scratch="$XDG_CONFIG_HOME/Quorvane Scratch"
+mkdir -p "$scratch"; echo "sound of the recording" >"$scratch/marker"
+
+# Another program in front, then the main window's close box: the main window hides.
+xmessage -title "Another Program" "another program" 2>/dev/null & other=$!; pids+=("$other")
+ow=""
+for _ in $(seq 1 50); do ow=$(xdo search --onlyvisible --name '^Another Program$' 2>/dev/null | head -1 || true); [ -n "$ow" ] && break; sleep 0.1; done
+[ -n "$ow" ] || fail "the other program showed no window"
+activate "$ow" || fail "the other program did not come to the front"
+sleep 0.3
+"$closebox" "$main"
+wait_gone "$first" '^Tillowen' || fail "the close box did not hide the main window"
+
+rc=$(second_start "$movie")
+[ "$rc" = 0 ] || { cat "$work/second.log" >&2; fail "the second start ended with $rc, not 0"; }
+wait_window "$first" 'Handed Over\.mov' >/dev/null || fail "the running copy did not open the handed-over movie"
+wait_window "$first" '^Tillowen' >/dev/null || fail "the hidden main window did not come back"
+[ -f "$scratch/marker" ] || fail "the second start deleted the running copy's scratch folder"
+# Exactly one program runs: no second main window anywhere.
+[ "$(xdo search --onlyvisible --name '^Tillowen' 2>/dev/null | wc -l)" = 1 ] || fail "more than one main window"
+
+# A second start with nothing to open only brings the running copy forward.
+rc=$(second_start)
+[ "$rc" = 0 ] || fail "a second start without documents ended with $rc, not 0"
+
+# A running copy that does not answer (stopped): the later start shows why and ends with 1.
+kill -STOP "$first"
+"$exe" "$work/Second.mov" >"$work/late.log" 2>&1 & late=$!; pids+=("$late")
+box=""
+for _ in $(seq 1 300); do box=$(windows "$late" '^Tillowen$' | head -1); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || { kill -CONT "$first"; fail "a start beside a copy that does not answer showed no message"; }
+activate "$box" || true
+xdo key Return || true
+rc=0; wait "$late" || rc=$?
+kill -CONT "$first"
+[ "$rc" = 1 ] || fail "a start beside a copy that does not answer ended with $rc, not 1"
+grep -q "^tillowen: Tillowen is already running but did not take the documents: the running copy did not answer" \
+  "$work/late.log" || { cat "$work/late.log" >&2; fail "the unanswered hand-over was not explained"; }
+
+# A killed copy leaves its socket behind: the next start runs all the same.
+kill -9 "$first"; wait "$first" 2>/dev/null || true
+[ -S "$XDG_RUNTIME_DIR/tillowen/socket" ] || fail "the killed copy left no socket (nothing was tested)"
+"$exe" "$movie" & third=$!; pids+=("$third")
+wait_window "$third" '^Tillowen' >/dev/null || fail "a start after a killed copy showed no main window"
+wait_window "$third" 'Handed Over\.mov' >/dev/null || fail "a start after a killed copy did not open its movie"
+rc=$(second_start "$work/Second.mov")
+[ "$rc" = 0 ] || fail "a start beside the new copy ended with $rc, not 0"
+wait_window "$third" 'Second\.mov' >/dev/null || fail "the new copy did not open the next hand-over"
+kill -9 "$third"; wait "$third" 2>/dev/null || true
+
+# A runtime folder that others can write is not trusted: the program says so and runs unguarded.
+mkdir -p -m 777 "$work/open/tillowen"
+chmod 777 "$work/open/tillowen"
+XDG_RUNTIME_DIR="$work/open" "$exe" 2>"$work/open.log" & fourth=$!; pids+=("$fourth")
+wait_window "$fourth" '^Tillowen' >/dev/null || fail "a start with an open runtime folder showed no main window"
+grep -q "^tillowen: cannot make sure that only one copy of Tillowen runs: .*not a folder private to this user" \
+  "$work/open.log" || { cat "$work/open.log" >&2; fail "the open runtime folder was not reported"; }
+[ ! -e "$work/open/tillowen/socket" ] || fail "a socket was made in a folder others can write"
+echo "ok"
