@@ -60,6 +60,7 @@ void CameraFrame::SetSize(int w, int h) {
     CGImage = pic;
     update();
     ShowWithoutActivating(*this);
+    around_ = {Left() + 3, Top() + 3, w, h, true};
 }
 
 void CameraFrame::update() {
@@ -71,5 +72,36 @@ void CameraFrame::update() {
 void CameraFrame::Clear() {
     if (CGImage) {
         Hide();
+        around_.shown = false;
     }
+}
+
+bool CameraFrame::Surround(int x, int y, int w, int h, bool shown) {
+    if (!CGImage) {
+        return false;
+    }
+    if (!shown) {
+        if (!around_.shown) {
+            return false;
+        }
+        around_.shown = false;
+        Hide();
+        SyncWithDisplay();
+        return true;
+    }
+    const Around wanted{x, y, w, h, true};
+    if (around_ == wanted) {
+        return false;
+    }
+    const bool sized = around_.w == w && around_.h == h;
+    SetLeft(x - 3);
+    SetTop(y - 3);
+    if (sized) {
+        ShowWithoutActivating(*this);
+        around_ = wanted;
+    } else {
+        SetSize(w, h); // notes what it surrounds
+    }
+    SyncWithDisplay();
+    return true;
 }
