@@ -61,7 +61,7 @@ for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"
 second="$HOME/Desktop/Quorvane 02.mov"
 [ -s "$second" ] || fail "no movie from the recording ended by quitting"
-frames=$(frames_of "$second")
+frames=$(frames_of "$second" || true)
 echo "frames in the movie ended by quitting: ${frames:-none}"
 [ "${frames:-0}" -ge 20 ] || fail "the movie ended by quitting is not readable or has ${frames:-no} frames"
 echo ok
