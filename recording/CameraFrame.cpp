@@ -55,6 +55,7 @@ void CameraFrame::SetSize(int w, int h) {
         // An opaque window would cover the recorded area and end up in the movie; a message
         // would bring the program to the front, which stops the recording. The recording goes
         // on without the frame.
+        CGImage = nullptr;
         return;
     }
     CGImage = pic;

@@ -32,7 +32,7 @@ protected:
     void Layout() override;
 
     // The ring picture of the present size, its mask opaque on the ring only; nil until the first
-    // SetSize that succeeds.
+    // SetSize that succeeds, and again after one that fails.
     platform::PicturePtr CGImage;
 
 private:
