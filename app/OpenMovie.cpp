@@ -18,11 +18,11 @@ void app::OpenMovie(const FolderItemPtr& f) {
         return;
     }
     auto monitor = monitorWin::Instance();
-    const bool monitorVisible = monitor->Visible();
-    monitor->Hide();
+    monitor->HideForAWhile();
     auto w = NewWindow<MovieW>();
     w->Hide();
-    monitor->SetVisible(monitorVisible);
+    // Back without the focus: the keys go to the new movie window.
+    monitor->ComeBack();
     if (Quorvane_Module::captured) {
         w->isCaptured = true;
     }

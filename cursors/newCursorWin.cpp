@@ -43,6 +43,7 @@ void newCursorWin::CreateControls() {
     Canvas2->SetBounds(28, 127, 32, 32);
     for (const auto& c : {Canvas1, Canvas2}) {
         c->SetAcceptFocus(true);
+        c->UseFocusRing = true;
         c->EraseBackground = true;
         c->MouseDown = [this, canvas = c.get()](int, int) {
             canvas->SetFocus();

@@ -55,11 +55,13 @@ void CameraFrame::SetSize(int w, int h) {
         // An opaque window would cover the recorded area and end up in the movie; a message
         // would bring the program to the front, which stops the recording. The recording goes
         // on without the frame.
+        CGImage = nullptr;
         return;
     }
     CGImage = pic;
     update();
     ShowWithoutActivating(*this);
+    around_ = {Left() + 3, Top() + 3, w, h, true};
 }
 
 void CameraFrame::update() {
@@ -71,5 +73,36 @@ void CameraFrame::update() {
 void CameraFrame::Clear() {
     if (CGImage) {
         Hide();
+        around_.shown = false;
     }
+}
+
+bool CameraFrame::Surround(int x, int y, int w, int h, bool shown) {
+    if (!CGImage) {
+        return false;
+    }
+    if (!shown) {
+        if (!around_.shown) {
+            return false;
+        }
+        around_.shown = false;
+        Hide();
+        SyncWithDisplay();
+        return true;
+    }
+    const Around wanted{x, y, w, h, true};
+    if (around_ == wanted) {
+        return false;
+    }
+    const bool sized = around_.w == w && around_.h == h;
+    SetLeft(x - 3);
+    SetTop(y - 3);
+    if (sized) {
+        ShowWithoutActivating(*this);
+        around_ = wanted;
+    } else {
+        SetSize(w, h); // notes what it surrounds
+    }
+    SyncWithDisplay();
+    return true;
 }

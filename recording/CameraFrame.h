@@ -21,11 +21,25 @@ public:
     void update();
     // Takes the ring off the screen; nothing before the first SetSize.
     void Clear();
+    // Keeps the ring around the recorded rectangle (x, y, w, h), or off the screen when `shown`
+    // is false (a moving camera: a ring that lags behind it would be recorded). Returns true when
+    // the frame had to move, resize, show or hide: the windows beneath it may not have repainted
+    // yet, so the caller grabs no frame in that pass. Nothing before the first SetSize, nor when
+    // the display cannot show the frame.
+    bool Surround(int x, int y, int w, int h, bool shown);
 
 protected:
     void Layout() override;
 
     // The ring picture of the present size, its mask opaque on the ring only; nil until the first
-    // SetSize that succeeds.
+    // SetSize that succeeds, and again after one that fails.
     platform::PicturePtr CGImage;
+
+private:
+    // The rectangle the ring surrounds now, as asked for.
+    struct Around {
+        int x = 0, y = 0, w = -1, h = -1;
+        bool shown = false;
+        bool operator==(const Around&) const = default;
+    } around_;
 };

@@ -203,7 +203,9 @@ bool Main::_WindowMinimize_Action() {
 }
 
 void Main::Event_Close() {
+    // Quitting while frames are recorded keeps the movie: it is stopped and committed first.
     if (RecordTimer->Mode() != 0) {
+        RecordTimer->SetMode(0);
         StopRecord();
     }
 }
@@ -266,7 +268,7 @@ void Main::DisclosureTriangle1_Action() {
 
 void Main::PushButton5_Action() {
     Quorvane_Module::Activate();
-    if (auto folder = SelectFolder()) {
+    if (auto folder = SelectFolder(Quorvane_Module::SaveFolder)) {
         Quorvane_Module::SaveFolder = folder;
     }
 }

@@ -68,6 +68,13 @@ public:
     int lx2 = 0, ly2 = 0;
     // Full-screen capture is on (set by the function-key actions).
     bool captureFullScreen = false;
+    // The pointer picture and its offset when the recording started, part of the snapshot the
+    // function keys' undo and the stop restore (MainCursor.cpp).
+    struct PointerSnapshot {
+        platform::PicturePtr picture;
+        double offsetX = 0, offsetY = 0;
+    } pointerAtStart;
+    void TakePointerSnapshot();
 
     // Window events and menu handlers.
     void Event_Open() override;

@@ -1,4 +1,5 @@
-// The main window's cursor "Select...": the cursor list, shown without waiting; it closes itself.
+// The main window's pointer picture: the cursor "Select..." (the cursor list, shown without
+// waiting; it closes itself) and the picture kept when a recording starts.
 #include "app/Quorvane_Module.h"
 #include "cursors/cursorlist.h"
 #include "recording/Main.h"
@@ -6,4 +7,8 @@
 void Main::PushButton6_Action() {
     Quorvane_Module::Activate();
     cursorlist::Instance()->Show();
+}
+
+void Main::TakePointerSnapshot() {
+    pointerAtStart = {MousePic, Quorvane_Module::CursorOffsetX, Quorvane_Module::CursorOffsetY};
 }

@@ -4,7 +4,7 @@
 #include "app/Quorvane_Module.h"
 #include "cursors/CursorFile.h"
 #include "recording/ActionClass.h"
-#include "recording/CameraFrame.h"
+#include "recording/CaptureMath.h"
 #include "recording/Main.h"
 
 using namespace platform;
@@ -73,7 +73,8 @@ void Main::DoFuncKey(int k) {
                            ? Need(Quorvane_Module::KeyActions[static_cast<std::size_t>(fkeyPressed)])
                            : value;
     fkeyPressed = k;
-    const bool frame = Quorvane_Module::useCameraFrame;
+    // The camera frame is not touched here: the capture loop keeps it around the rectangle, and
+    // only while a recording runs (the stop's undo must not bring a closed frame back).
     auto SW = [] { return Quorvane_Module::ScreenWidth(); };
     auto SH = [] { return Quorvane_Module::ScreenHeight(); };
 
@@ -93,10 +94,6 @@ void Main::DoFuncKey(int k) {
             };
             x = shift(x, 0, SW());
             lx2 = shift(lx2, 0, SW());
-            if (frame) {
-                auto cf = CameraFrame::Instance();
-                cf->SetLeft(shift(cf->Left(), -3, SW() - 3));
-            }
         }
     }
     if (sel.isActive[2]) {
@@ -114,10 +111,6 @@ void Main::DoFuncKey(int k) {
             };
             y = shift(y, 0, SH());
             ly2 = shift(ly2, 0, SH());
-            if (frame) {
-                auto cf = CameraFrame::Instance();
-                cf->SetTop(shift(cf->Top(), -3, SH() - 3));
-            }
         }
     }
     if (sel.isActive[3]) {
@@ -129,8 +122,9 @@ void Main::DoFuncKey(int k) {
         if (captureFullScreen) {
             newW = SW();
             newH = SH();
-            x = 0;
-            y = 0;
+            // The next frame grabs the whole desktop, not a desktop-sized area from the old corner.
+            x = lx2 = 0;
+            y = ly2 = 0;
         } else if (wasFullScreen) {
             // Leaving full screen: the size the recording started with, unless this record
             // gives its own.
@@ -141,6 +135,14 @@ void Main::DoFuncKey(int k) {
             if (!sel.isActive[2]) {
                 newH = ToInteger(snap.value[2]);
             }
+            if (cameraType == 0) {
+                // A fixed camera records at the region origin again, not at the desktop's corner.
+                x = posX;
+                y = posY;
+                CaptureMath::Clamp(x, y, newW, newH, SW(), SH());
+                lx2 = x;
+                ly2 = y;
+            }
         }
     }
     if (sel.isActive[5]) {
@@ -150,9 +152,6 @@ void Main::DoFuncKey(int k) {
     if (sizeChanged) {
         MW = newW;
         MH = newH;
-        if (frame) {
-            CameraFrame::Instance()->SetSize(MW, MH);
-        }
     }
     if (value.tbool[3] || sizeChanged) {
         bool moving = !captureFullScreen && cameraType != 0;
@@ -180,11 +179,22 @@ void Main::DoFuncKey(int k) {
         y = value.posY;
         posX = x;
         posY = y;
+        if (cameraType == 0) {
+            // A fixed camera records at the new corner from the next frame on.
+            lx2 = x;
+            ly2 = y;
+        }
     }
     if (sel.isActive[7]) {
         CursorVis = value.tbool[4];
     }
-    if (sel.isActive[8]) {
+    if (sel.isActive[8] && k == 0 && pointerAtStart.picture) {
+        // The undo gives back the pointer picture the recording started with, the built-in
+        // one included (it has no file to load again).
+        MousePic = pointerAtStart.picture;
+        Quorvane_Module::CursorOffsetX = pointerAtStart.offsetX;
+        Quorvane_Module::CursorOffsetY = pointerAtStart.offsetY;
+    } else if (sel.isActive[8]) {
         auto f = Need(Quorvane_Module::CursorFolder()).Child(value.stringValue[2]);
         if (f && f->Exists()) {
             if (auto p = Quorvane_Module::LoadCursor(f)) {

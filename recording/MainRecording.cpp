@@ -26,6 +26,17 @@ void PlayRecordSound() {
         s->Play();
     }
 }
+
+// The open window of class T, or nil: the stop may run while the program quits, when a window
+// made anew would only be closed again.
+template <class T> std::shared_ptr<T> OpenWindowOf() {
+    for (int i = 0; i < WindowCount(); ++i) {
+        if (auto w = std::dynamic_pointer_cast<T>(WindowAt(i))) {
+            return w;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 void Main::PushButton1_Action() {
@@ -43,7 +54,10 @@ void Main::Timer2_Action() {
             lastKeyDown2 = false;
         } else if (!lastKeyDown2) {
             lastKeyDown2 = true;
-            StartRecord();
+            // Over a modal dialog the region window could not be used: the press is spent.
+            if (!ModalDialogOpen()) {
+                StartRecord();
+            }
         }
     }
     // A window dragged past the desktop's edge comes back.
@@ -125,6 +139,7 @@ void Main::DoRecord() {
             snap.stringValue[2] = Quorvane_Module::SelectedCursor;
             snap.posX = posX;
             snap.posY = posY;
+            TakePointerSnapshot();
 
             MW = w;
             MH = h;
@@ -206,7 +221,11 @@ void Main::NextFrame() {
             }
         }
 
-        if (CaptureMath::FrameDue(FPS, Ticks() - lticks)) {
+        // The camera frame follows the grab rectangle; a pass that moved it grabs nothing, so its
+        // ring never lands in a frame.
+        const bool frameMoved = Quorvane_Module::useCameraFrame &&
+                                CameraFrame::Instance()->Surround(lx2, ly2, MW, MH, cameraType == 0);
+        if (!frameMoved && CaptureMath::FrameDue(FPS, Ticks() - lticks)) {
             if (cameraType == 3) {
                 x = CaptureMath::ScrollStep(x, ex, MW);
                 y = CaptureMath::ScrollStep(y, ey, MH);
@@ -286,16 +305,17 @@ void Main::MakeFrame() {
 void Main::StopRecord() {
     try {
         StopAudio();
-        if (Quorvane_Module::useCameraFrame) {
-            CameraFrame::Instance()->Close();
+        if (auto frame = OpenWindowOf<CameraFrame>()) {
+            frame->Close();
         }
         isRecording = false;
         SetVisible(true);
         Quorvane_Module::Activate();
         Quorvane_Module::ShowMovieWindows();
         PlayRecordSound();
-        auto mon = monitorWin::Instance();
-        mon->Canvas1->Graphics().FillRect(0, 0, mon->Canvas1->Width(), mon->Canvas1->Height());
+        if (auto mon = OpenWindowOf<monitorWin>()) {
+            mon->Canvas1->Graphics().FillRect(0, 0, mon->Canvas1->Width(), mon->Canvas1->Height());
+        }
         Timer3->SetPeriod(500);
         Timer3->SetMode(1);
         RecordTimer->SetMode(0);

@@ -46,6 +46,8 @@ void MovieSet::CreateControls() {
     Slider1->SetBounds(128, 62, 85, 16);
     Slider1->SetRange(0, 100);
     Slider1->SetValue(75);
+    Slider1->SetLineStep(1);
+    Slider1->SetPageStep(1);
     Slider1->ValueChanged = [this] { Slider1_ValueChanged(); };
 
     const std::string rateTag = "Maximum number of frames to record if the computer can handle it";

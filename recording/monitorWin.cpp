@@ -2,6 +2,7 @@
 
 #include "app/FileGlobals.h"
 #include "app/Quorvane_Module.h"
+#include "platform/framework/WindowFocus.h"
 
 using namespace platform;
 
@@ -46,4 +47,22 @@ bool monitorWin::Event_CancelClose(bool) {
         return true;
     }
     return false;
+}
+
+void monitorWin::HideForAWhile() {
+    if (!away_) {
+        away_ = true;
+        wasShown_ = Visible();
+    }
+    Hide();
+}
+
+void monitorWin::ComeBack() {
+    if (!away_) {
+        return;
+    }
+    away_ = false;
+    if (wasShown_) {
+        ShowKeepingFocus(*this);
+    }
 }

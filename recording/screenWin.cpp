@@ -115,15 +115,13 @@ void screenWin::Event_Open() {
     Main::Instance()->Timer2->SetMode(0);
     auto monitor = monitorWin::Instance();
     MonitorVis = monitor->Visible();
-    monitor->Hide();
+    monitor->HideForAWhile();
 }
 
 void screenWin::Event_Close() {
     Quorvane_Module::screenSelectionVisible = false;
     SetMenuBarVisible(true);
-    if (auto monitor = OpenMonitor()) {
-        monitor->SetVisible(MonitorVis);
-    }
+    MonitorComesBack();
     ContextualMenu1_Close();
 }
 
@@ -364,6 +362,8 @@ void screenWin::load() {
     answered_ = false;
     Timer2->SetMode(0);
     Timer3->SetMode(0);
+    // The monitor is hidden while the window is up, at every opening.
+    monitorWin::Instance()->HideForAWhile();
 
     SetLeft(0);
     SetTop(0);
@@ -536,6 +536,7 @@ void screenWin::accept() {
     if (!donthide) {
         SetMenuBarVisible(true);
         Hide();
+        MonitorComesBack();
         main->Timer2->SetMode(2);
         if (!App().hideGlobalFloating) {
             main->Show();
@@ -574,10 +575,18 @@ void screenWin::Cancel() {
         doClose();
     } else {
         Hide();
+        MonitorComesBack();
     }
 }
 
 void screenWin::doClose() {
     Quorvane_Module::screenSelectionVisible = false;
     Hide();
+    MonitorComesBack();
+}
+
+void screenWin::MonitorComesBack() {
+    if (auto monitor = OpenMonitor()) {
+        monitor->ComeBack();
+    }
 }

@@ -87,6 +87,8 @@ protected:
 private:
     // The part of screenpict inside the frame; nil when it is empty.
     platform::PicturePtr RegionPicture() const;
+    // The monitor window comes back as it was before the opening.
+    void MonitorComesBack();
 
     bool answered_ = false;      // accept or Cancel has run in this opening
     bool savingPicture_ = false; // the picture export dialog is up

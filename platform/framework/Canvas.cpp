@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/framework/Dispatch.h"
@@ -19,6 +20,29 @@ struct Canvas::Surface {
 };
 
 namespace {
+
+// The focus ring: a sibling just under the canvas, three pixels larger on every side, that lets
+// the pointer through and draws only its border.
+class FocusRingWidget : public QWidget {
+public:
+    explicit FocusRingWidget(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::Highlight));
+        pen.setWidth(kWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
+    }
+
+public:
+    static constexpr int kWidth = 3;
+};
 
 class CanvasWidget : public QWidget {
 public:
@@ -52,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         EnsureSize();
         canvas_->surface().directPending = false;
+        PlaceRing();
     }
     void mousePressEvent(QMouseEvent* e) override {
         auto& s = canvas_->surface();
@@ -81,6 +106,22 @@ protected:
         }
         s.dragging = false;
     }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        ShowRing(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        ShowRing(false);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        PlaceRing();
+    }
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        ShowRing(false);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         bool handled = false;
         if (canvas_->KeyDown) {
@@ -109,6 +150,30 @@ protected:
     }
 
 private:
+    void ShowRing(bool on) {
+        on = on && canvas_->UseFocusRing && isVisible();
+        if (!on) {
+            if (ring_) {
+                ring_->hide();
+            }
+            return;
+        }
+        if (!ring_ && parentWidget()) {
+            ring_ = new FocusRingWidget(parentWidget());
+        }
+        if (ring_) {
+            PlaceRing();
+            ring_->show();
+        }
+    }
+    void PlaceRing() {
+        if (ring_) {
+            const int w = FocusRingWidget::kWidth;
+            ring_->setGeometry(geometry().adjusted(-w, -w, w, w));
+            ring_->stackUnder(this);
+        }
+    }
+
     void EnsureSize() {
         auto& s = canvas_->surface();
         QSize size(std::max(width(), 1), std::max(height(), 1));
@@ -120,6 +185,7 @@ private:
     }
 
     Canvas* canvas_;
+    QPointer<FocusRingWidget> ring_;
 };
 
 } // namespace

@@ -19,6 +19,9 @@ public:
     PicturePtr Backdrop() const { return backdrop_; }
     void SetBackdrop(PicturePtr picture);
     bool EraseBackground = true;
+    // A ring in the highlight colour around the canvas while it has the keyboard focus, so the
+    // user sees where typed keys and pasted pictures go. Drawn outside the canvas's own area.
+    bool UseFocusRing = false;
 
     platform::Graphics& Graphics();
     void Refresh(bool erase = true);

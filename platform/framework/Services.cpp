@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -116,6 +117,10 @@ void MsgBox(const std::string& text) {
     box.exec();
 }
 
+bool ModalDialogOpen() {
+    return ModalWindowActive() || QApplication::activeModalWidget() != nullptr;
+}
+
 void ReportFailure(const std::string& what, const std::string& reason) {
     if (reason.empty()) {
         std::fprintf(stderr, "tillowen: %s\n", what.c_str());
@@ -143,8 +148,13 @@ FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defau
     return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
 }
 
-FolderItemPtr SelectFolder() {
-    QString f = QFileDialog::getExistingDirectory(DialogParent());
+FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {
+    QString dir;
+    std::error_code ec;
+    if (startIn && std::filesystem::is_directory(startIn->Path(), ec)) {
+        dir = QString::fromStdString(startIn->Path().string());
+    }
+    QString f = QFileDialog::getExistingDirectory(DialogParent(), QString(), dir);
     return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
 }
 

@@ -32,6 +32,9 @@ int ScreenCount();
 ScreenRect Screen(int index);
 
 void MsgBox(const std::string& text);
+// True while a modal window or dialog of the program is up (a file chooser, a message, a window
+// shown with ShowModal): the user is answering it, and nothing else may start.
+bool ModalDialogOpen();
 // Where a failure is not shown to the user, it is still told: one line on standard error,
 // "tillowen: <what>: <reason>" (the reason left out when empty).
 void ReportFailure(const std::string& what, const std::string& reason);
@@ -41,7 +44,8 @@ void ShowURL(const std::string& url);
 // The file dialogs; nil when the user cancels.
 FolderItemPtr GetOpenFolderItem(const FileType& filter);
 FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName);
-FolderItemPtr SelectFolder();
+// The folder chooser opens in `startIn` when it is given and still a folder.
+FolderItemPtr SelectFolder(const FolderItemPtr& startIn = nullptr);
 
 // The height of the area that the desktop's top panel takes (0 without one).
 int MenuBarHeightMBS();

@@ -44,4 +44,17 @@ void Slider::SetValue(int value) {
     }
 }
 
+int Slider::LineStep() const {
+    return static_cast<QSlider*>(widget())->singleStep();
+}
+void Slider::SetLineStep(int step) {
+    static_cast<QSlider*>(widget())->setSingleStep(step);
+}
+int Slider::PageStep() const {
+    return static_cast<QSlider*>(widget())->pageStep();
+}
+void Slider::SetPageStep(int step) {
+    static_cast<QSlider*>(widget())->setPageStep(step);
+}
+
 } // namespace platform

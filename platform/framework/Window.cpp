@@ -575,13 +575,15 @@ void Window::Close() {
     }
     auto keep = shared_from_this();
     impl_->closed = true;
-    for (auto& t : timers_) {
-        t->SetMode(0);
-    }
     if (impl_->modalLoop) {
         impl_->modalLoop->quit();
     }
+    // The Close event still sees the timers as they ran: a window may need to finish what its
+    // timers were doing (the main window commits a running recording). None of them fires again.
     Dispatch([this] { Event_Close(); });
+    for (auto& t : timers_) {
+        t->SetMode(0);
+    }
     auto& list = OpenWindows();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     if (impl_->top) {

@@ -138,4 +138,8 @@ void ShowWithoutActivating(Window& window) {
     top->raise();
 }
 
+void SyncWithDisplay() {
+    QGuiApplication::sync();
+}
+
 } // namespace platform

@@ -28,4 +28,9 @@ void SetShapePicture(Window& window, const PicturePtr& picture);
 // come to the front and the window that has the focus keeps it.
 void ShowWithoutActivating(Window& window);
 
+// Returns once the display has carried out every window request made so far (moves, sizes,
+// shapes), so that a screen grab made afterwards, on any connection, sees the windows where
+// they now are.
+void SyncWithDisplay();
+
 } // namespace platform

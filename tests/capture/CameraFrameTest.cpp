@@ -1,13 +1,16 @@
 // The camera frame on the test session's display: where it lies, what a screenshot of it shows
 // (the ring over the windows beneath, nothing inside), clicks passing through it, and the focus
-// staying where it was.
+// staying where it was; and in recordings, where function keys move and resize the rectangle.
 #include <gtest/gtest.h>
 
 #include "CaptureTestSupport.h"
 #include "TestApp.h"
+#include "app/Quorvane_Module.h"
 #include "platform/PluginKit.h"
 #include "platform/ProcessManager.h"
+#include "recording/ActionClass.h"
 #include "recording/CameraFrame.h"
+#include "recording/Main.h"
 
 using namespace platform;
 using namespace capturetest;
@@ -181,5 +184,134 @@ TEST_F(CameraFrameTest, ANewSizeKeepsTheCornerAndErasesTheOldRing) {
     EXPECT_EQ(screen->Pixel(97 + 645, 400), kBeneath) << "the old ring is still there";
     EXPECT_EQ(screen->Pixel(400, 197 + 485), kBeneath) << "the old ring is still there";
 }
+
+// Recordings with the camera "Fixed" over the window beneath, in PNG so that colours survive, and
+// the function key F3 pressed during them: the ring follows the rectangle and never shows in a
+// recorded frame, and no frame is left on screen after the stop.
+struct KeyCase {
+    const char* name;
+    int x, y, w, h;                       // the region recorded
+    std::function<void(ActionClass&)> f3; // what F3 does
+    bool undo;                            // F3 pressed a second time before the stop
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CameraFrameRecording : public CameraFrameTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    void TearDown() override {
+        Shell("xdotool keyup F3");
+        CameraFrameTest::TearDown();
+    }
+
+    static void PressF3() {
+        Shell("xdotool keydown F3");
+        Settle(300); // the capture loop polls the key while it is held
+        Shell("xdotool keyup F3");
+        Settle(1000);
+    }
+
+    // The bytes of every frame of the movie, as RGB.
+    static std::string DecodedFrames(const std::filesystem::path& movie) {
+        return Shell("ffmpeg -v error -i '" + movie.string() + "' -f rawvideo -pix_fmt rgb24 -");
+    }
+};
+
+TEST_P(CameraFrameRecording, TheRingFollowsAndIsNeverRecorded) {
+    const KeyCase c = GetParam();
+    auto main = Main::Instance();
+    auto folder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = FolderItem::FromPath(folder);
+    main->EditField2->SetText(std::to_string(c.w));
+    main->EditField3->SetText(std::to_string(c.h));
+    main->posX = c.x;
+    main->posY = c.y;
+    main->PopupMenu1->SetListIndex(0);
+    Quorvane_Module::useCameraFrame = true; // as the start's first phase sets it for "Fixed"
+    main->CheckBox1->SetValue(false);
+    main->CheckBox4->SetValue(false);
+    main->CheckBox5->SetValue(false);
+    main->isFitDimensions = false;
+    main->Compression = "png ";
+    main->FPS = 15;
+    main->MousePic = std::make_shared<Picture>(12, 19);
+    c.f3(*Quorvane_Module::KeyActions[3]);
+    // The test's own focus changes must not count as the user bringing the program forward.
+    App().doneopening = false;
+
+    main->DoRecord();
+    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+    Settle(1000);
+    PressF3();
+    if (c.undo) {
+        PressF3();
+    }
+    main->PushButton1->Push();
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
+    Settle(500);
+
+    EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Camera$'"), "")
+        << "a camera frame is left on screen";
+    const auto movie = folder / "Quorvane.mov";
+    ASSERT_TRUE(std::filesystem::exists(movie));
+    const std::string rgb = DecodedFrames(movie);
+    ASSERT_GT(rgb.size(), 0u);
+    std::size_t yellow = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+                   b = static_cast<unsigned char>(rgb[i + 2]);
+        if (r > 200 && g > 200 && b < 80) {
+            ++yellow;
+        }
+    }
+    EXPECT_EQ(yellow, 0u) << "the camera frame's ring was recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CameraFrameRecording,
+    ::testing::Values(
+        // No key: the capture loop brings a region past the desktop's corner back onto it.
+        KeyCase{"PastTheCorner", -40, -30, 400, 300, [](ActionClass&) {}, false},
+        // Size keys still in force at the stop: the stop's undo must not make a frame anew.
+        KeyCase{"WiderAtTheStop", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[1] = true;
+                    r.value[1] = 600;
+                },
+                false},
+        KeyCase{"TallerAtTheStop", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[2] = true;
+                    r.value[2] = 100;
+                },
+                false},
+        KeyCase{"FullScreenAtTheStop", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[4] = true;
+                    r.tbool[2] = true;
+                },
+                false},
+        KeyCase{"FullScreenUndone", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[4] = true;
+                    r.tbool[2] = true;
+                },
+                true},
+        KeyCase{"MovedAndBack", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[6] = true;
+                    r.posX = 600;
+                    r.posY = 400;
+                },
+                true},
+        // A moving camera from a key: the frame goes, and comes back with "Fixed".
+        KeyCase{"SmoothPanAndBack", 200, 150, 400, 300,
+                [](ActionClass& r) {
+                    r.isActive[5] = true;
+                    r.value[3] = 1;
+                    r.isActive[1] = true;
+                    r.value[1] = 300;
+                },
+                true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -175,3 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(MovieSetTest, TheQualitySliderMovesByOneAPage) {
+    RunOptions(*main, [](MovieSet& w) {
+        w.Slider1->SetFocus();
+        Press("Page_Up");
+        EXPECT_TRUE(WaitFor([&] { return w.Slider1->Value() != 50; }, 2000));
+        EXPECT_EQ(std::abs(w.Slider1->Value() - 50), 1);
+        EXPECT_EQ(w.QualityText->Text(), std::to_string(w.Slider1->Value()) + "%");
+        w.PushButton2->Push();
+    });
+}

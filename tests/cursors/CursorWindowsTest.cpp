@@ -2,6 +2,7 @@
 // in the program: the bytes Create writes, what the list shows and what Select and Delete do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "cursors/DeleteWin.h"
 #include "cursors/cursorlist.h"
 #include "cursors/newCursorWin.h"
+#include "platform/PluginKit.h"
 #include "recording/Main.h"
 
 using namespace platform;
@@ -433,6 +435,39 @@ TEST_F(CursorWindowsTest, EditMenuActsOnTheFocusedCanvas) {
     ASSERT_TRUE(moviestest::WaitFor([&] { return editor->EditField1->HasFocus(); }));
     editor->Event_EnableMenuItems();
     EXPECT_EQ(editor->CanvasFocus, nullptr);
+    editor->Close();
+}
+
+TEST_F(CursorWindowsTest, TheFocusedCanvasShowsAFocusRing) {
+    editor = newCursorWin::Instance();
+    editor->Show();
+    // The screen with one canvas focused; the ring is all that differs between the two.
+    auto focusedOn = [&](Canvas& c) {
+        c.SetFocus();
+        EXPECT_TRUE(moviestest::WaitFor([&] { return c.HasFocus(); }));
+        moviestest::WaitFor([] { return false; }, 300);
+        return ScreenshotMBS();
+    };
+    auto first = focusedOn(*editor->Canvas1);
+    auto second = focusedOn(*editor->Canvas2);
+    ASSERT_TRUE(first && second);
+    int left = first->Width(), right = -1, top = first->Height(), bottom = -1, count = 0;
+    for (int y = 0; y < first->Height(); ++y) {
+        for (int x = 0; x < first->Width(); ++x) {
+            if (first->Pixel(x, y) != second->Pixel(x, y)) {
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // A ring three pixels wide just outside each 32 x 32 canvas: the image canvas at (28, 70)
+    // and the mask canvas at (28, 127).
+    EXPECT_GE(count, 2 * 4 * 32) << "no focus ring moved from the image canvas to the mask canvas";
+    EXPECT_EQ(right - left + 1, 32 + 6);
+    EXPECT_EQ(bottom - top + 1, (127 + 32 + 3) - (70 - 3));
     editor->Close();
 }
 

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "TestApp.h"
+#include "app/App.h"
 #include "app/Quorvane_Module.h"
+#include "cursors/CursorFile.h"
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
+#include "tests/capture/CaptureTestSupport.h"
 
 namespace {
 
@@ -183,5 +186,91 @@ TEST_F(FunctionKeys, TheCombinationMatchesExactly) {
         Xdo(std::string("keydown ") + c.held);
         EXPECT_EQ(main->KeyCapture(), c.matches) << c.held;
         Xdo(std::string("keyup ") + c.held);
+    }
+}
+
+namespace {
+
+std::string BE16(int v) {
+    return {static_cast<char>((v >> 8) & 255), static_cast<char>(v & 255)};
+}
+
+// A cursor file of w x h red pixels, fully opaque, whose offset is (7, 7).
+void WriteCursorFile(const std::filesystem::path& file, int w, int h) {
+    const std::string seven("\x40\x1c\0\0\0\0\0\0", 8); // 7.0, big-endian
+    std::string bytes = seven + seven + BE16(w) + BE16(h);
+    for (int i = 0; i < w * h; ++i) {
+        bytes += std::string("\xff\0\0", 3);
+    }
+    for (int i = 0; i < w * h; ++i) {
+        bytes += std::string(3, '\0');
+    }
+    testapp::WriteFile(file, bytes);
+}
+
+} // namespace
+
+// With the built-in pointer selected, a key that switches to a cursor file keeps it only while it
+// is in force: its undo, the stop and the next recording have the built-in picture and offset.
+TEST(PointerPicture, TheBuiltInPointerComesBackAfterAKeysCursorFile) {
+    struct Case {
+        const char* name;
+        bool undo; // the key pressed again before the stop
+    } cases[] = {{"in force at the stop", false}, {"undone before the stop", true}};
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    const std::string file = "tw_pointer_test.kvz";
+    const auto path = Need(Quorvane_Module::CursorFolder()).Path() / file;
+    WriteCursorFile(path, 9, 9);
+    struct Remove {
+        std::filesystem::path p;
+        ~Remove() { std::filesystem::remove(p); }
+    } remove{path};
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(testapp::TempDir());
+    ASSERT_EQ(Quorvane_Module::SelectedCursor, "Default");
+    // The test program has no resources beside it: a built-in picture of its own.
+    const auto builtIn = std::make_shared<platform::Picture>(12, 19);
+    main->MousePic = builtIn;
+    Quorvane_Module::CursorOffsetX = Quorvane_Module::CursorOffsetY = 0;
+    main->CheckBox4->SetValue(false);
+    ActionClass& f8 = Record(8);
+    f8.isActive[8] = true;
+    f8.stringValue[2] = file;
+    App().doneopening = false; // the test's focus changes must not stop the recordings
+
+    auto pressF8 = [] {
+        capturetest::Shell("xdotool keydown F8");
+        capturetest::Settle(300);
+        capturetest::Shell("xdotool keyup F8");
+        capturetest::Settle(300);
+    };
+    auto stop = [&] {
+        main->PushButton1->Push();
+        ASSERT_TRUE(capturetest::WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
+        // The completion timer opens the movie and the key poll comes back.
+        ASSERT_TRUE(capturetest::WaitFor([&] { return main->Timer2->Mode() == 2; }));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->DoRecord();
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        capturetest::Settle(300);
+        pressF8();
+        EXPECT_NE(main->MousePic, builtIn) << "the key did not switch to the cursor file";
+        EXPECT_EQ(Quorvane_Module::CursorOffsetX, 7);
+        if (c.undo) {
+            pressF8();
+            EXPECT_EQ(main->MousePic, builtIn) << "the undo kept the cursor file";
+        }
+        stop();
+        EXPECT_EQ(main->MousePic, builtIn) << "the stop kept the cursor file";
+        EXPECT_EQ(Quorvane_Module::CursorOffsetX, 0);
+        EXPECT_EQ(Quorvane_Module::CursorOffsetY, 0);
+
+        // The next recording draws the built-in pointer.
+        main->DoRecord();
+        capturetest::Settle(300);
+        EXPECT_EQ(main->MousePic, builtIn);
+        stop();
     }
 }

@@ -5,13 +5,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
+#include "recording/MovieSet.h"
 #include "tests/support/CommandOutput.h"
 
 namespace {
@@ -79,4 +83,50 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     double duration = std::stod(info.substr(info.find("duration=") + 9));
     EXPECT_GT(duration, 1.0) << info; // the frames last their capture times
     EXPECT_LT(duration, 2.5) << info;
+}
+
+// While a modal dialog of the main window is up, the start/stop combination starts nothing (the
+// region window could not be used over it); the save folder chooser opens in the save folder.
+TEST(StartStop, TheCombinationOverAModalDialogStartsNothing) {
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    auto folder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"Save Folder...", [&] { main->PushButton5_Action(); }},
+        {"Options...", [&] { main->PushButton7_Action(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool acted = false;
+        platform::Timer act("act");
+        act.SetPeriod(700);
+        act.Action = [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr) << "no modal dialog";
+            if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+                EXPECT_EQ(
+                    std::filesystem::weakly_canonical(chooser->directory().absolutePath().toStdString()),
+                    std::filesystem::weakly_canonical(folder));
+            }
+            std::system("xdotool keydown ctrl alt");
+            RunEventLoopFor(300);
+            std::system("xdotool keyup ctrl alt");
+            RunEventLoopFor(300);
+            EXPECT_FALSE(main->isRecording) << "the combination started a recording";
+            acted = true;
+            if (qobject_cast<QFileDialog*>(dialog)) {
+                static_cast<QFileDialog*>(dialog)->reject();
+            } else {
+                MovieSet::Instance()->PushButton2->Push();
+            }
+        };
+        act.SetMode(1);
+        c.open();
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(main->isRecording);
+    }
 }

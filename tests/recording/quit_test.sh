@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The monitor window and quitting, on the test session's display. The monitor is switched on
+# before the first recording: it stays on screen while the recording runs and after it, and the
+# movie window opened after the stop gets the keyboard. Then a second recording is ended by Ctrl+Q
+# typed into the monitor window: the program ends and the movie is committed with its frames.
+#   quit_test.sh <tillowen> <tw_pattern>
+set -euo pipefail
+exe="$1"; pattern="$2"
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Desktop"
+xdo() { timeout 5 xdotool "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+visible() { xdo search --onlyvisible --name "$1" >/dev/null 2>&1; }
+wait_for() { for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+active_name() { xdo getactivewindow getwindowname 2>/dev/null || true; }
+hold_combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
+frames_of() {
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" \
+    2>/dev/null | tr -d ',\n'
+}
+
+"$pattern" 0 0 800 600 & pids+=($!)
+"$exe" & app=$!; pids+=($app)
+wait_for visible '^Tillowen$' || fail "no main window"
+sleep 0.5
+
+# Window > Capture Monitor from the main window.
+xdo search --onlyvisible --name '^Tillowen$' windowactivate --sync
+xdo key ctrl+0
+wait_for visible '^Monitor$' || fail "the monitor did not show"
+
+# First recording: the monitor is back once the region window has gone.
+hold_combination
+sleep 1.0
+xdo key Return
+sleep 1.5
+visible '^Monitor$' || fail "the monitor is not shown during the first recording"
+sleep 1
+hold_combination
+movie="$HOME/Desktop/Quorvane.mov"
+wait_for visible '^Quorvane\.mov$' || fail "the movie did not open"
+sleep 0.5
+visible '^Monitor$' || fail "the monitor is not shown after the first recording"
+[ "$(active_name)" = "Quorvane.mov" ] || fail "the keyboard is with '$(active_name)', not the new movie"
+
+# Second recording, ended by Ctrl+Q in the monitor window.
+xdo search --onlyvisible --name '^Tillowen$' windowactivate --sync
+sleep 0.5
+hold_combination
+sleep 1.0
+xdo key Return
+sleep 2
+wait_for visible '^Monitor$' || fail "the monitor is not shown during the second recording"
+xdo search --onlyvisible --name '^Monitor$' windowactivate --sync
+xdo key ctrl+q
+for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"
+second="$HOME/Desktop/Quorvane 02.mov"
+[ -s "$second" ] || fail "no movie from the recording ended by quitting"
+frames=$(frames_of "$second" || true)
+echo "frames in the movie ended by quitting: ${frames:-none}"
+[ "${frames:-0}" -ge 20 ] || fail "the movie ended by quitting is not readable or has ${frames:-no} frames"
+echo ok
