@@ -1,4 +1,5 @@
 #include "SoundRenderOutput.h"
+#include "TimeArithmetic.h"
 
 #include "Media.h"
 #include "Movie.h"
@@ -46,8 +47,7 @@ SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
 SoundRenderOutput::~SoundRenderOutput() = default;
 
 std::int64_t SoundRenderOutput::outFrame(TimeValue movieTime) const {
-    return static_cast<std::int64_t>((static_cast<__int128>(movieTime) * rate_ + movieScale_ / 2) /
-                                     movieScale_);
+    return mulDiv(movieTime, rate_, movieScale_);
 }
 
 void SoundRenderOutput::renderSome(std::int64_t frames) {

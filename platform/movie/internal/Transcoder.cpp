@@ -1,4 +1,5 @@
 #include "Transcoder.h"
+#include "OpenDecoder.h"
 
 #include "Ffmpeg.h"
 #include "MovieError.h"
@@ -168,20 +169,15 @@ private:
         }
         auto lane = std::make_unique<Lane>();
         lane->in = in_->streams[index];
-        const AVCodec* dec = avcodec_find_decoder(lane->in->codecpar->codec_id);
         const AVCodec* enc = avcodec_find_encoder_by_name(encoderName);
-        if (!dec || !enc) {
-            throw MovieError(std::string("No codec for ") + (dec ? encoderName : "the movie's samples"));
+        if (!enc) {
+            throw MovieError(std::string("No codec for ") + encoderName);
         }
-        lane->decoder.reset(avcodec_alloc_context3(dec));
+        lane->decoder = openDecoder(lane->in->codecpar, lane->in->time_base, 1, "decoder");
         lane->encoder.reset(avcodec_alloc_context3(enc));
-        if (!lane->decoder || !lane->encoder) {
+        if (!lane->encoder) {
             throw MovieError("Out of memory");
         }
-        check(avcodec_parameters_to_context(lane->decoder.get(), lane->in->codecpar),
-              "Cannot read the movie");
-        lane->decoder->pkt_timebase = lane->in->time_base;
-        check(avcodec_open2(lane->decoder.get(), dec, nullptr), "Cannot decode the movie");
         if (out_->oformat->flags & AVFMT_GLOBALHEADER) {
             lane->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
