@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <sys/mount.h>
@@ -433,4 +434,39 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
         EXPECT_LT(w->Top(), sh);
     }
     EXPECT_EQ(main->Compression, main->compressionTypes.front());
+}
+
+// A folder that an ordinary user may not write into (mode 555; root writes into it anyway): the
+// test runs again as the user nobody, on the same display.
+TEST_F(RecordingFailures, AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile) {
+    if (::geteuid() == 0) {
+        std::string templ = "/tmp/tillowen-nobody.XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        const fs::path runtime = templ;
+        ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command =
+            "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
+            "' XDG_RUNTIME_DIR='" + runtime.string() + "' PULSE_SERVER=unix:/nonexistent '" + self +
+            "' --gtest_filter=RecordingFailures.AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile 2>&1";
+        std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        fs::remove_all(runtime);
+        return;
+    }
+    auto folder = testapp::TempDir() / "read-only";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    MessageWatch messages;
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    Start(folder);
+    ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 3000)) << "no message";
+    EXPECT_NE(messages.texts[0].find(folder.string()), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("Permission denied"), std::string::npos) << messages.texts[0];
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(main->PushButton1->Caption(), "Record");
+    EXPECT_TRUE(FilesIn(folder).empty());
 }

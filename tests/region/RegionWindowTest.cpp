@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
+#include <limits>
 
 #include "RegionTestSupport.h"
 #include "TestApp.h"
@@ -297,8 +298,10 @@ TEST_F(RegionWindow, MenuShortcutsSelectAllRevertAndClose) {
 TEST_F(RegionWindow, AcceptAndCancelActOncePerOpening) {
     auto main = Main::Instance();
     ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
-    region->ContextualMenu1_Action("Cancel");
+    // The key is typed first and waits in the queue until the event loop runs again: xdotool
+    // itself can take longer than the 100 ms on a busy machine.
     ASSERT_TRUE(Xdo("key Return"));
+    region->ContextualMenu1_Action("Cancel");
     ASSERT_TRUE(WaitFor([&] { return !region->Visible(); }));
     Pump(300); // the menu's Cancel is due after 100 ms
     EXPECT_TRUE(region->btnreturn) << "the late Cancel undid the accepted region";
@@ -306,8 +309,8 @@ TEST_F(RegionWindow, AcceptAndCancelActOncePerOpening) {
     // A late Accept after Return: a second accept would run the hand-over again, which for a
     // recording start means a second recording. The key poll shows whether it ran.
     ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
-    region->ContextualMenu1_Action("Accept");
     ASSERT_TRUE(Xdo("key Return"));
+    region->ContextualMenu1_Action("Accept");
     ASSERT_TRUE(WaitFor([&] { return !region->Visible(); }));
     main->Timer2->SetMode(0);
     Pump(300);
@@ -503,4 +506,27 @@ TEST_F(RegionWindow, HoldingSpaceToAcceptDoesNotPushTheFocusedButton) {
     EXPECT_FALSE(region->Visible());
     // The button still answers a Space of its own.
     EXPECT_TRUE(main->PushButton2->HasFocus());
+}
+
+// A width of 99999999 (typed in the action editor before "Set Position", or in the main window's
+// fields) and rectangles far off the desktop: the region window shows them at most as large as
+// the desktop and on it, at once; sizes and places that fit stay as asked.
+TEST_F(RegionWindow, RectanglesBeyondTheDesktopAreShownOnIt) {
+    const int sw = Quorvane_Module::ScreenWidth(), sh = Quorvane_Module::ScreenHeight();
+    struct Case {
+        int oX, oY, oW, oH;
+        Rect shown;
+    } cases[] = {{97, 97, 206, 106, {97, 97, 206, 106}},
+                 {-53, 147, 306, 106, {-53, 147, 306, 106}}, // partly off: as asked
+                 {-3, -3, 100000005, 100000005, {-3, -3, sw + 6, sh + 6}},
+                 {std::numeric_limits<int>::max(), 10, 206, 106, {sw + 3 - 206, 10, 206, 106}},
+                 {std::numeric_limits<int>::min(), 10, 206, 106, {-3, 10, 206, 106}},
+                 {10, 10, -50, 0, {10, 10, 6, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.shown));
+        ASSERT_TRUE(OpenRegion(*region, c.oX, c.oY, c.oW, c.oH));
+        EXPECT_EQ(CanvasRect(*region), c.shown);
+        region->doClose();
+        Pump(200);
+    }
 }
