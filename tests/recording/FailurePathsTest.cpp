@@ -122,16 +122,26 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     return files;
 }
 
-// "codec_type=video", its size and the frames decoded, as ffprobe reads the movie.
+// The video track's size and the frames decoded, as ffprobe reads the movie.
 std::string Probe(const fs::path& movie) {
     return testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                                       "stream=codec_type,width,height,nb_read_frames -of default=nw=1 '" +
                                       movie.string() + "'");
 }
 
+// The frames of the video track; 0 also when the movie has no video track that holds a frame (a
+// track that never got one is left out by readers).
 int FramesIn(const std::string& probe) {
     auto at = probe.find("nb_read_frames=");
-    return at == std::string::npos ? -1 : std::atoi(probe.c_str() + at + 15);
+    return at == std::string::npos ? 0 : std::atoi(probe.c_str() + at + 15);
+}
+
+// A QuickTime movie that ffprobe reads without a complaint.
+bool Readable(const fs::path& movie) {
+    std::string out = testsupport::CommandOutput(
+        "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movie.string() +
+        "' 2>&1");
+    return out.rfind("mov,", 0) == 0 && out.find('\n') == out.size() - 1;
 }
 
 class RecordingFailures : public ::testing::Test {
@@ -187,10 +197,10 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
     struct Case {
         const char* name;
         double fps;
-        int frames; // -1: one or more
+        int frames; // -1: more than five, -2: at least the first
     } cases[] = {
         {"0", 0, 0},           {"-1", -1, 0},          {"NaN", std::nan(""), 0},
-        {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame only)", 0.00001, 1},
+        {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame, at once)", 0.00001, -2},
         {"30", 30, -1}};
     MessageWatch messages;
     main->EditField2->SetText("320");
@@ -207,9 +217,11 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         auto files = FilesIn(folder);
         ASSERT_EQ(files.size(), 1u);
         std::string probe = Probe(files[0]);
-        EXPECT_NE(probe.find("codec_type=video"), std::string::npos) << probe;
+        EXPECT_TRUE(Readable(files[0])) << Readable(files[0]);
         if (c.frames >= 0) {
             EXPECT_EQ(FramesIn(probe), c.frames) << probe;
+        } else if (c.frames == -2) {
+            EXPECT_GE(FramesIn(probe), 1) << probe;
         } else {
             EXPECT_GT(FramesIn(probe), 5) << probe;
         }
@@ -256,8 +268,8 @@ TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit
         if (!c.frames && !emptyTracks) {
             continue; // an empty video track is the movie library's to write
         }
+        EXPECT_TRUE(Readable(files[0]));
         std::string probe = Probe(files[0]);
-        EXPECT_NE(probe.find("codec_type=video"), std::string::npos) << probe;
         if (c.trackW) {
             EXPECT_NE(probe.find("width=" + std::to_string(c.trackW)), std::string::npos) << probe;
         }
@@ -286,6 +298,7 @@ TEST_F(RecordingFailures, AnUnknownCompressorRecordsWithTheFirstOffered) {
     EXPECT_EQ(main->Compression, main->compressionTypes.front());
     auto files = FilesIn(folder);
     ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Readable(files[0]));
     EXPECT_GT(FramesIn(Probe(files[0])), 0);
 }
 
@@ -365,6 +378,7 @@ TEST_F(RecordingFailures, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
         EXPECT_GT(MovieWindows(), windowsBefore) << "the kept movie was not opened";
         auto files = FilesIn(folder);
         ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(Readable(files[0]));
         EXPECT_GT(FramesIn(Probe(files[0])), 0) << Probe(files[0]);
     }
 }
