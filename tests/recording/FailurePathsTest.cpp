@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
@@ -23,6 +24,7 @@
 #include "platform/QuickTime.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
+#include "recording/screenWin.h"
 #include "tests/support/CommandOutput.h"
 
 namespace fs = std::filesystem;
@@ -483,4 +485,44 @@ TEST_F(RecordingFailures, AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile) {
     EXPECT_TRUE(main->Visible());
     EXPECT_EQ(main->PushButton1->Caption(), "Record");
     EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// The region window covered the desktop until the start: the first frame shows what is under it
+// once repainted, not the region window's dimmed picture nor the bare background.
+TEST_F(RecordingFailures, TheFirstFrameShowsTheRepaintedDesktop) {
+    auto pattern = regiontest::ShowPattern(0, 0, 600, 400);
+    auto region = screenWin::Instance();
+    main->FPS = 30;
+    main->isFitDimensions = false;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    auto folder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+    region->cursorVis = false;
+    region->donthide = true;
+    main->isRecording = true;
+    ASSERT_TRUE(regiontest::OpenRegion(*region, 97, 97, 326, 246));
+    const int windowsBefore = MovieWindows();
+    region->accept(); // as Return does: the region window goes and the recording starts
+    RunEventLoopFor(500);
+    main->PushButton1->Push();
+    ASSERT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000));
+    auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string rgb = testsupport::CommandOutput("ffmpeg -v error -i '" + files[0].string() +
+                                                       "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(rgb.size(), 320u * 240u * 3u);
+    int off = 0;
+    for (int y = 10; y < 240; y += 45) {
+        for (int x = 10; x < 320; x += 60) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
+            const platform::Color seen =
+                platform::RGB(static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                              static_cast<std::uint8_t>(rgb[at + 2]));
+            if (!regiontest::Near(seen, regiontest::PatternColor(100 + x, 100 + y), 24)) {
+                ++off;
+            }
+        }
+    }
+    EXPECT_EQ(off, 0) << "the first frame is not the repainted desktop";
 }
