@@ -83,9 +83,14 @@ public:
     }
 };
 
+QPointer<Grab>& Existing() {
+    static QPointer<Grab> grab;
+    return grab;
+}
+
 Grab& TheGrab() {
     // Owned by the application object, and made again should that ever be made anew.
-    static QPointer<Grab> grab;
+    auto& grab = Existing();
     if (!grab) {
         grab = new Grab(qApp);
     }
@@ -116,10 +121,11 @@ void Take(QWidget* window) {
 }
 
 void Release(QWidget* window) {
-    Grab& g = TheGrab();
-    if (!window || g.window != window) {
+    // Every window's hide comes here; only the one holding the keyboard has anything to do.
+    if (!Existing() || !window || Existing()->window != window) {
         return;
     }
+    Grab& g = *Existing();
     g.retry.stop();
     if (g.held) {
         if (QWindow* handle = window->windowHandle()) {
@@ -133,8 +139,7 @@ void Release(QWidget* window) {
 }
 
 QWidget* Holder() {
-    Grab& g = TheGrab();
-    return g.held ? g.window.data() : nullptr;
+    return Existing() && Existing()->held ? Existing()->window.data() : nullptr;
 }
 
 } // namespace platform::KeyboardGrab
