@@ -386,6 +386,13 @@ void Main::StopRecord() {
         }
         isRecording = false;
         SetVisible(true);
+        // Failed before the completion timer was armed: nothing else will tell the user.
+        if (Timer3->Mode() == 0 && !completionMessage_.empty()) {
+            std::string message;
+            message.swap(completionMessage_);
+            Beep();
+            MsgBox(message);
+        }
     }
 }
 
