@@ -1,6 +1,8 @@
 // The preferences file "Tillowen Prefs": every setting that outlives a run, written on quit and
 // read once at start. Big-endian, version 1, no header of its own.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/BinaryStreamModule.h"
@@ -89,6 +91,15 @@ private:
     BinaryStream& s_;
 };
 
+// A window position from the file, moved only as far as it takes for a margin of the window to
+// stay on the desktop; positions that show the window stay as they are.
+int OnDesktop(std::int32_t at, int size, int desktop) {
+    constexpr int kMargin = 20;
+    const std::int64_t low = static_cast<std::int64_t>(kMargin) - size;
+    const std::int64_t high = static_cast<std::int64_t>(desktop) - kMargin;
+    return static_cast<int>(std::clamp<std::int64_t>(at, std::min(low, high), high));
+}
+
 void ReadFields(PrefReader& r) {
     auto main = Main::Instance();
     auto mon = monitorWin::Instance();
@@ -98,8 +109,8 @@ void ReadFields(PrefReader& r) {
     main->Quality = r.Int16();
     main->EditField2->SetText(Str(r.Int32()));
     main->EditField3->SetText(Str(r.Int32()));
-    main->SetLeft(r.Int32());
-    main->SetTop(r.Int32());
+    main->SetLeft(OnDesktop(r.Int32(), main->Width(), ScreenWidth()));
+    main->SetTop(OnDesktop(r.Int32(), main->Height(), ScreenHeight()));
     main->CheckBox1->SetValue(r.Boolean());
     KeyCommand = r.Boolean();
     KeyOption = r.Boolean();
@@ -144,11 +155,14 @@ void ReadFields(PrefReader& r) {
         }
     }
     mon->SetVisible(r.Boolean());
-    mon->SetLeft(r.Int32());
-    mon->SetTop(r.Int32());
+    int monLeft = r.Int32(), monTop = r.Int32();
     main->CheckBox5->SetValue(r.Boolean());
-    mon->SetWidth(r.Int32());
-    mon->SetHeight(r.Int32());
+    // The monitor is never larger than the desktop (a size of 16000 x 16000 would take seconds
+    // and a gigabyte to show), and stays where part of it can be seen.
+    mon->SetWidth(std::min(r.Int32(), ScreenWidth()));
+    mon->SetHeight(std::min(r.Int32(), ScreenHeight()));
+    mon->SetLeft(OnDesktop(monLeft, mon->Width(), ScreenWidth()));
+    mon->SetTop(OnDesktop(monTop, mon->Height(), ScreenHeight()));
     AcceptAgreement = r.Boolean();
     SelectedCursor = r.ShortString();
     // A name that is not a plain file name gives no item, so the built-in pointer stays.
@@ -162,6 +176,16 @@ void ReadFields(PrefReader& r) {
     main->isFitDimensions = r.Boolean();
     main->FitWidth = r.Int16();
     main->FitHeight = r.Int16();
+}
+
+// A compressor code that none of this machine's compressors has (a file from another machine)
+// gives way to the first one offered, which the capture settings then show.
+void KeepOfferedCompressor() {
+    auto main = Main::Instance();
+    const auto& types = main->compressionTypes;
+    if (!types.empty() && std::find(types.begin(), types.end(), main->Compression) == types.end()) {
+        main->Compression = types.front();
+    }
 }
 
 void WriteFields(BinaryStream& s) {
@@ -301,6 +325,7 @@ void LoadPref() {
             stream->Close();
         }
     }
+    KeepOfferedCompressor();
     // Always last, with or without a file: a sound input is chosen when none is.
     Main::Instance()->CheckAudio();
 }

@@ -4,5 +4,6 @@
 
 #include "platform/framework/CarbonApplicationEventsMBS.h"
 #include "platform/framework/QTGrabberMBS.h"
+#include "platform/framework/ScreenSettle.h"
 #include "platform/framework/Screenshot.h"
 #include "platform/framework/Services.h"

@@ -2,15 +2,29 @@
 // The arithmetic of the capture loop: frame timing, the camera's moves, and where the pointer
 // picture and the date stamp go in a frame. Pure functions; positions in global pixels.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/framework/Conversions.h"
 
 namespace CaptureMath {
 
+// A rate at which frames come at all: 0, negative, NaN and infinite rates make none, and a
+// recording at such a rate ends with an empty video track.
+inline bool RateMakesFrames(double fps) {
+    return fps > 0 && std::isfinite(fps);
+}
+
 // A frame is due unless a whole frame interval has not yet passed since the last one.
 inline bool FrameDue(double fps, std::int64_t ticksSinceLast) {
-    return !(1.0 / fps > static_cast<double>(ticksSinceLast) / 60.0);
+    return RateMakesFrames(fps) && !(1.0 / fps > static_cast<double>(ticksSinceLast) / 60.0);
+}
+
+// A size no larger than what the desktop shows (`limit`); sizes that fit stay as they are, and
+// sizes of 0 or less too (they make no frames).
+inline int FitToDesktop(int size, int limit) {
+    return std::min(size, std::max(limit, 1));
 }
 
 // Keeps a rectangle of the given size on the desktop: the lower bounds first, then the upper,

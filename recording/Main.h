@@ -128,4 +128,17 @@ private:
     void MakeFrame();  // one frame of the capture loop
     void Retime();     // each frame ends at its capture time
     void FinishStop(); // commit, pointer picture, controls back to "Record"
+    // A start that could not make its movie: everything back as before the start, and why.
+    void StartFailed(const std::string& reason);
+    // The compressor to record with: the chosen one when it is offered here, else the first.
+    std::string OfferedCompressor();
+
+    // Why the running recording stopped by itself (a full disk), told once the movie is saved.
+    std::string stopReason_;
+    // The failure to tell the user when the completion timer opens the movie.
+    std::string completionMessage_;
+    // Holds the first frame back until the screen under the region window has repainted.
+    platform::ScreenSettle screenSettle_;
+    // The last stop's commit kept the movie.
+    bool recordingSaved_ = true;
 };

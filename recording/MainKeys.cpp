@@ -80,7 +80,7 @@ void Main::DoFuncKey(int k) {
 
     // Width and height keep the rectangle's centre with a moving camera.
     if (sel.isActive[1]) {
-        newW = ToInteger(value.value[1]);
+        newW = CaptureMath::FitToDesktop(ToInteger(value.value[1]), SW());
         if (cameraType != 0) {
             double d = static_cast<double>(MW) / 2 - static_cast<double>(newW) / 2;
             auto shift = [&](int v, int low, int high) {
@@ -97,7 +97,7 @@ void Main::DoFuncKey(int k) {
         }
     }
     if (sel.isActive[2]) {
-        newH = ToInteger(value.value[2]);
+        newH = CaptureMath::FitToDesktop(ToInteger(value.value[2]), SH());
         if (cameraType != 0) {
             double d = static_cast<double>(MH) / 2 - static_cast<double>(newH) / 2;
             auto shift = [&](int v, int low, int high) {
@@ -130,10 +130,10 @@ void Main::DoFuncKey(int k) {
             // gives its own.
             const ActionClass& snap = Need(Quorvane_Module::KeyActions[0]);
             if (!sel.isActive[1]) {
-                newW = ToInteger(snap.value[1]);
+                newW = CaptureMath::FitToDesktop(ToInteger(snap.value[1]), SW());
             }
             if (!sel.isActive[2]) {
-                newH = ToInteger(snap.value[2]);
+                newH = CaptureMath::FitToDesktop(ToInteger(snap.value[2]), SH());
             }
             if (cameraType == 0) {
                 // A fixed camera records at the region origin again, not at the desktop's corner.

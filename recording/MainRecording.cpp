@@ -2,7 +2,10 @@
 // the record timer and the capture loop, the stop with its retiming, and the completion timer
 // that opens the finished movie.
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <stdexcept>
 
 #include "app/App.h"
 #include "app/FileGlobals.h"
@@ -90,14 +93,18 @@ void Main::StartRecord() {
 }
 
 void Main::DoRecord() {
+    std::string failure;
     try {
-        int w = ToInteger(Val(EditField2->Text()));
-        int h = ToInteger(Val(EditField3->Text()));
+        // A size the desktop cannot show is recorded at the desktop's size.
+        int w = CaptureMath::FitToDesktop(ToInteger(Val(EditField2->Text())), Quorvane_Module::ScreenWidth());
+        int h =
+            CaptureMath::FitToDesktop(ToInteger(Val(EditField3->Text())), Quorvane_Module::ScreenHeight());
         auto& saveFolder = Need(Quorvane_Module::SaveFolder);
         f = saveFolder.Child(FileGlobals::GetUniqueName("Quorvane", saveFolder) + ".mov");
         if (!f) {
-            SetVisible(true);
-            Quorvane_Module::ShowMovieWindows();
+            failure = saveFolder.Exists()
+                          ? "\"" + saveFolder.AbsolutePath() + "\" is not a folder."
+                          : "The folder \"" + saveFolder.AbsolutePath() + "\" does not exist.";
             theVideoTrack = nullptr;
             m = nullptr;
         } else {
@@ -106,18 +113,23 @@ void Main::DoRecord() {
             if (f->Exists()) {
                 f->Delete();
             }
-            m = EditableMovie::CreateMovie(*f);
+            std::string reason;
+            m = EditableMovie::CreateMovie(*f, &reason);
+            if (!m) {
+                throw std::runtime_error(reason.empty() ? "Cannot create " + f->AbsolutePath() : reason);
+            }
+            // A size of 0 or less makes no frames (the capture loop skips them); the track still
+            // needs a size of its own until a valid one comes.
             if (isFitDimensions) {
                 w2 = w;
                 h2 = h;
                 Quorvane_Module::SetScaleFitSize(w2, h2, FitWidth, FitHeight);
-                theVideoTrack = Need(m).NewVideoTrack(w2, h2, FPS);
+                theVideoTrack = Need(m).NewVideoTrack(std::max(w2, 1), std::max(h2, 1), FPS);
             } else {
-                theVideoTrack = Need(m).NewVideoTrack(w, h, FPS);
+                theVideoTrack = Need(m).NewVideoTrack(std::max(w, 1), std::max(h, 1), FPS);
             }
-            Need(theVideoTrack).SetCompressionType(Compression);
+            Need(theVideoTrack).SetCompressionType(OfferedCompressor());
             theVideoTrack->SetCompressionQuality(static_cast<double>(Quality));
-            theVideoTrack->Depth = 0;
             if (psn) {
                 SetFrontProcess(*psn);
             }
@@ -147,6 +159,7 @@ void Main::DoRecord() {
             EditField3->SetEnabled(false);
             PushButton1->SetCaption("Stop");
             lticks = 0;
+            stopReason_.clear();
             Timer2->SetMode(0);
             AudioOn = CheckBox4->Value() && audioGrabber != nullptr;
             audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
@@ -162,12 +175,49 @@ void Main::DoRecord() {
             StartAudio();
             RecordTimer->SetMode(2);
         }
-    } catch (const std::exception&) {
-        // The start is abandoned where it failed; the region window still closes below.
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     auto region = screenWin::Instance();
     region->SetMenuBarVisible(true);
     region->doClose();
+    screenSettle_.Begin();
+    if (!failure.empty()) {
+        StartFailed(failure);
+    }
+}
+
+void Main::StartFailed(const std::string& reason) {
+    // Nothing of the failed start stays: no half-made file, no track, the windows come back and
+    // the program waits for the next start.
+    RecordTimer->SetMode(0);
+    theVideoTrack = nullptr;
+    m = nullptr;
+    if (f && f->Exists() && !f->Directory()) {
+        f->Delete();
+    }
+    if (Quorvane_Module::useCameraFrame) {
+        CameraFrame::Instance()->Close();
+    }
+    isRecording = false;
+    EditField2->SetEnabled(true);
+    EditField3->SetEnabled(true);
+    PushButton1->SetCaption("Record");
+    SetVisible(true);
+    Quorvane_Module::ShowMovieWindows();
+    Timer2->SetMode(2);
+    Beep();
+    MsgBox("The recording could not start. " + reason);
+}
+
+std::string Main::OfferedCompressor() {
+    // A code from another machine's preferences that no compressor here has: the first one
+    // offered records instead, and the capture settings show it.
+    if (!compressionTypes.empty() &&
+        std::find(compressionTypes.begin(), compressionTypes.end(), Compression) == compressionTypes.end()) {
+        Compression = compressionTypes.front();
+    }
+    return Compression;
 }
 
 void Main::RecordTimer_Action() {
@@ -225,7 +275,14 @@ void Main::NextFrame() {
         // ring never lands in a frame.
         const bool frameMoved = Quorvane_Module::useCameraFrame &&
                                 CameraFrame::Instance()->Surround(lx2, ly2, MW, MH, cameraType == 0);
-        if (!frameMoved && CaptureMath::FrameDue(FPS, Ticks() - lticks)) {
+        // The first frame is due in the first pass at any rate that makes frames, however slow.
+        bool due = !frameMoved && (lticks == 0 ? CaptureMath::RateMakesFrames(FPS)
+                                               : CaptureMath::FrameDue(FPS, Ticks() - lticks));
+        // The first frame waits until the windows the region window covered have repainted.
+        if (due && frameTime.empty() && MW > 0 && MH > 0 && !screenSettle_.Settled(lx2, ly2, MW, MH)) {
+            due = false;
+        }
+        if (due) {
             if (cameraType == 3) {
                 x = CaptureMath::ScrollStep(x, ex, MW);
                 y = CaptureMath::ScrollStep(y, ey, MH);
@@ -244,8 +301,12 @@ void Main::NextFrame() {
         } else if (!k) {
             lastKeyDown2 = false;
         }
-    } catch (const std::exception&) {
-        // Whatever fails in a pass ends the recording at the next tick, without a word.
+    } catch (const std::exception& e) {
+        // Whatever fails in a pass ends the recording at the next tick; the user is told why once
+        // what was recorded is saved (a full disk says where).
+        if (stopReason_.empty()) {
+            stopReason_ = e.what();
+        }
         StopRecording = true;
     }
 }
@@ -253,6 +314,9 @@ void Main::NextFrame() {
 void Main::MakeFrame() {
     int W = isFitDimensions ? w2 : MW;
     int H = isFitDimensions ? h2 : MH;
+    if (W <= 0 || H <= 0) {
+        return; // a fitted size of nothing makes no frame
+    }
     if (!p2 || p2->Width() != W || p2->Height() != H) {
         p2 = std::make_shared<Picture>(W, H);
     }
@@ -323,9 +387,12 @@ void Main::StopRecord() {
         Retime();
         MergeAudio();
         FinishStop();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failing stop must not wedge the program: what was recorded is committed, the window
         // returns to "Record" and the key poll runs again.
+        if (stopReason_.empty()) {
+            stopReason_ = e.what();
+        }
         Timer2->SetMode(2);
         RecordTimer->SetMode(0);
         if (audioTemp && audioTemp->Exists()) {
@@ -333,10 +400,18 @@ void Main::StopRecord() {
         }
         try {
             FinishStop();
-        } catch (const std::exception&) {
+        } catch (const std::exception& again) {
+            ReportFailure("The recording's stop did not finish", again.what());
         }
         isRecording = false;
         SetVisible(true);
+        // Failed before the completion timer was armed: nothing else will tell the user.
+        if (Timer3->Mode() == 0 && !completionMessage_.empty()) {
+            std::string message;
+            message.swap(completionMessage_);
+            Beep();
+            MsgBox(message);
+        }
     }
 }
 
@@ -347,21 +422,41 @@ void Main::Retime() {
     EditableMovie& movie = Need(m);
     double ts = static_cast<double>(movie.TimeScale());
     double fr = Need(theVideoTrack).FrameRate();
-    double d = ts / fr;
     theVideoTrack = nullptr;
+    if (frameTime.empty()) {
+        return; // nothing to retime; the rate may be one that makes no frames
+    }
+    // A frame's duration in movie units, whole and positive whatever the rate said.
+    double d = ts / fr;
+    std::int64_t oldDuration = std::isfinite(d) && d >= 1 ? static_cast<std::int64_t>(ToInteger(d)) : 1;
     std::int64_t prev = 0;
     for (std::int64_t t : frameTime) {
         std::int64_t e = t * static_cast<std::int64_t>(ts) / 60;
         std::int64_t newDuration = std::max<std::int64_t>(e - prev, 1);
-        tillowen::movie::direct::ScaleMovieSegment(movie.Handle(), prev, ToInteger(d), newDuration);
+        tillowen::movie::direct::ScaleMovieSegment(movie.Handle(), prev, oldDuration, newDuration);
         prev += newDuration;
     }
 }
 
 void Main::FinishStop() {
+    completionMessage_.clear();
+    recordingSaved_ = true;
     if (m) {
-        m->CommitChanges();
+        std::string reason;
+        bool kept = m->CommitChanges(&reason);
+        recordingSaved_ = kept;
+        if (!stopReason_.empty()) {
+            completionMessage_ =
+                "The recording stopped: " + stopReason_ +
+                (kept ? "\nWhat was recorded before is kept." : "\nThe movie could not be saved: " + reason);
+        } else if (!kept) {
+            completionMessage_ = "The recording could not be saved: " + reason;
+        }
+        if (!kept && f && f->Exists()) {
+            ReportFailure("The recording could not be saved", reason);
+        }
     }
+    stopReason_.clear();
     m = nullptr;
     theVideoTrack = nullptr;
     frameTime.clear();
@@ -380,16 +475,28 @@ void Main::FinishStop() {
 }
 
 void Main::Timer3_Action() {
+    // Taken first: a message shown below runs its own event loop, and this timer must not fire
+    // again in it.
+    std::string message;
+    message.swap(completionMessage_);
+    Timer3->SetMode(0);
     try {
         auto file = f ? Need(f->Parent()).Child(f->Name()) : nullptr;
         Quorvane_Module::captured = true;
         SetVisible(true);
-        App().OpenMovie(file);
+        // A movie that could not be saved is not offered as one.
+        if (file && file->Exists() && recordingSaved_) {
+            App().OpenMovie(file);
+        }
         Quorvane_Module::captured = false;
-        StopRecording = false;
-        Timer2->SetMode(2);
-        Timer3->SetMode(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Quorvane_Module::captured = false;
+        ReportFailure("The recorded movie could not be opened", e.what());
     }
+    StopRecording = false;
+    if (!message.empty()) {
+        Beep();
+        MsgBox(message);
+    }
+    Timer2->SetMode(2);
 }

@@ -2,7 +2,6 @@
 // stopping it around a recording, merging its sound into the recorded movie; and the
 // "Options...", "Record Audio" and sound "Settings..." handlers.
 #include <algorithm>
-#include <cstdio>
 
 #include "app/CaptureModule.h"
 #include "app/Quorvane_Module.h"
@@ -59,9 +58,12 @@ void Main::MergeAudio() {
     if (!AudioOn || !audioTemp || !audioTemp->Exists()) {
         return;
     }
-    auto am = EditableMovie::OpenEditableMovie(*audioTemp);
+    std::string reason;
+    auto am = EditableMovie::OpenEditableMovie(*audioTemp, &reason);
     if (!am) {
-        return; // left in the scratch folder, which goes at the next start
+        // Left in the scratch folder, which goes at the next start; the movie keeps its pictures.
+        ReportFailure("The recorded sound could not be read", reason);
+        return;
     }
     auto source = am->SoundTrack(1);
     auto& movie = Need(m);
@@ -79,7 +81,7 @@ void Main::MergeAudio() {
             }
         } catch (const std::exception& e) {
             // The recording is committed without sound rather than not at all.
-            std::fprintf(stderr, "tillowen: the sound could not be merged: %s\n", e.what());
+            ReportFailure("The sound could not be merged", e.what());
             if (s) {
                 movie.movie().removeTrack(s->trackPtr());
             }

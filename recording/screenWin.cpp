@@ -1,5 +1,8 @@
 #include "recording/screenWin.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/App.h"
 #include "app/DrawCompat.h"
 #include "app/MenuItems.h"
@@ -48,6 +51,8 @@ void screenWin::Layout() {
     d.MaxHeight = 32000;
     // A layer over every screen and panel that takes the keyboard.
     d.Frame = WindowFrame::Overlay;
+    // Its keys (Return, Escape, Space, Enter, arrows) work whatever program was in front.
+    d.GrabKeyboard = true;
     d.CloseBox = false;
     d.MinimizeBox = false;
     d.ZoomBox = false;
@@ -411,6 +416,7 @@ void screenWin::load() {
         screenpict->Graphics().DrawPicture(*pointer, px, py);
     }
 
+    KeepOnDesktop(w, h);
     Canvas1->SetBounds(oX, oY, oW, oH);
     Update();
     Quorvane_Module::Activate();
@@ -479,6 +485,23 @@ bool screenWin::_FileClose_Action() {
 bool screenWin::_FileQuit_Action() {
     Cancel();
     return false;
+}
+
+void screenWin::KeepOnDesktop(int desktopW, int desktopH) {
+    // The frame of a rectangle that fits stays as asked. One larger than the desktop (a width
+    // typed as 99999999) would make a picture of gigabytes: it becomes the desktop's size, and
+    // one entirely off the desktop comes back onto it. No size goes below an empty rectangle.
+    oW = std::clamp(oW, 6, desktopW + 6);
+    oH = std::clamp(oH, 6, desktopH + 6);
+    auto onDesktop = [](int at, int size, int desktop) {
+        std::int64_t end = static_cast<std::int64_t>(at) + size;
+        if (end <= 0 || at >= desktop) {
+            return std::clamp(at, -3, desktop + 3 - size);
+        }
+        return at;
+    };
+    oX = onDesktop(oX, oW, desktopW);
+    oY = onDesktop(oY, oH, desktopH);
 }
 
 void screenWin::doUndo() {

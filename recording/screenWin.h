@@ -85,6 +85,8 @@ protected:
     int lx = 0, ly = 0; // the pointer at the last drag step, or the rubber band's press point
 
 private:
+    // Brings the asked rectangle (oX..oH) within what a desktop of that size can show.
+    void KeepOnDesktop(int desktopW, int desktopH);
     // The part of screenpict inside the frame; nil when it is empty.
     platform::PicturePtr RegionPicture() const;
     // The monitor window comes back as it was before the opening.

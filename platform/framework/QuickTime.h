@@ -46,7 +46,6 @@ public:
     void SetCompressionType(const std::string& code);
     double CompressionQuality() const;
     void SetCompressionQuality(double quality); // 0 to 100
-    int Depth = 0;
     // The rate the track was made with; 0 when that timed no picture (0, negative, NaN,
     // infinite): such a track takes no picture and is saved empty.
     double FrameRate() const;

@@ -109,7 +109,13 @@ ScreenRect Screen(int index) {
 }
 
 void MsgBox(const std::string& text) {
-    QMessageBox box(DialogParent());
+    // A hidden window (the main window during a recording) is no parent for a message: the box
+    // would be placed and stacked for a window that is not on screen.
+    QWidget* parent = DialogParent();
+    if (parent && !parent->isVisible()) {
+        parent = nullptr;
+    }
+    QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationName());
     box.setText(QString::fromStdString(text));
     // A message must show above everything, the full-desktop region window included.

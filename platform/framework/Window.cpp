@@ -13,6 +13,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Control.h"
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/KeyboardGrab_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/PushButton.h"
@@ -400,7 +401,19 @@ int Window::Height() const {
     return impl_->top ? impl_->top->geometry().height() - impl_->MenuBarHeight() : 0;
 }
 
+namespace {
+// What the X server can place and size: 16-bit positions and sizes. Values from outside (a
+// preferences file) beyond them would overflow Qt's rectangle arithmetic.
+int Position(int v) {
+    return std::clamp(v, -32768, 32767);
+}
+int Extent(int v) {
+    return std::clamp(v, 0, 32767);
+}
+} // namespace
+
 void Window::SetLeft(int left) {
+    left = Position(left);
     if (auto* t = impl_->top.data()) {
         QRect g = t->geometry();
         g.moveLeft(left);
@@ -409,6 +422,7 @@ void Window::SetLeft(int left) {
 }
 
 void Window::SetTop(int top) {
+    top = Position(top);
     if (auto* t = impl_->top.data()) {
         QRect g = t->geometry();
         g.moveTop(top);
@@ -417,6 +431,7 @@ void Window::SetTop(int top) {
 }
 
 void Window::SetWidth(int width) {
+    width = Extent(width);
     if (auto* t = impl_->top.data()) {
         int h = t->geometry().height();
         if (!impl_->design.Resizable) {
@@ -430,6 +445,7 @@ void Window::SetWidth(int width) {
 }
 
 void Window::SetHeight(int height) {
+    height = Extent(height);
     if (auto* t = impl_->top.data()) {
         int full = height + impl_->MenuBarHeight();
         if (!impl_->design.Resizable) {
@@ -525,6 +541,9 @@ void Window::Show() {
     t->show();
     t->raise();
     t->activateWindow();
+    if (impl_->design.GrabKeyboard) {
+        KeyboardGrab::Take(t);
+    }
 }
 
 void Window::ShowModal() {
@@ -554,6 +573,7 @@ void Window::ShowModal() {
 void Window::Hide() {
     impl_->pendingShow = false;
     impl_->hideRequested = true;
+    KeyboardGrab::Release(impl_->top);
     if (impl_->top) {
         if (impl_->top->isVisible()) {
             impl_->hiddenAt.start();
@@ -586,6 +606,7 @@ void Window::Close() {
     }
     auto& list = OpenWindows();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    KeyboardGrab::Release(impl_->top);
     if (impl_->top) {
         impl_->closingByProgram = true;
         impl_->top->hide();

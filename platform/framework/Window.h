@@ -46,6 +46,8 @@ struct WindowDesign {
     WindowPlacement Placement = WindowPlacement::Default;
     MenuItemPtr MenuBar; // the menu bar shown in the window; nil for none
     bool MenuBarVisible = true;
+    // Holds the whole keyboard while shown, whatever program is in front.
+    bool GrabKeyboard = false;
 };
 
 class Window : public std::enable_shared_from_this<Window> {

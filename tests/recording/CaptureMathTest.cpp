@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "recording/CaptureMath.h"
 
 using namespace CaptureMath;
@@ -11,7 +13,18 @@ TEST(CaptureMath, FrameSpacingInTicks) {
     struct Case {
         double fps;
         int firstDueTick; // -1: never
-    } cases[] = {{30, 2}, {25, 3}, {60, 1}, {120, 1}, {0, -1}, {-5, 0}, {12, 5}};
+    } cases[] = {{30, 2},
+                 {25, 3},
+                 {60, 1},
+                 {120, 1},
+                 {12, 5},
+                 {0.5, 120},
+                 // No frame at all: no rate, a negative one, none at all, or an endless one.
+                 {0, -1},
+                 {-5, -1},
+                 {std::nan(""), -1},
+                 {INFINITY, -1},
+                 {-INFINITY, -1}};
     for (const auto& c : cases) {
         int first = -1;
         for (int t = 0; t <= 600 && first < 0; ++t) {
@@ -20,6 +33,16 @@ TEST(CaptureMath, FrameSpacingInTicks) {
             }
         }
         EXPECT_EQ(first, c.firstDueTick) << c.fps << " fps";
+    }
+}
+
+TEST(CaptureMath, SizesAreKeptToTheDesktop) {
+    // Sizes that fit keep their value; larger ones become the desktop's; none stays none.
+    struct Case {
+        int size, limit, fitted;
+    } cases[] = {{800, 1440, 800}, {1440, 1440, 1440}, {99999999, 1440, 1440}, {0, 1440, 0}, {-4, 900, -4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitToDesktop(c.size, c.limit), c.fitted) << c.size;
     }
 }
 

@@ -34,8 +34,8 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     auto folder = testapp::TempDir();
     Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
     testapp::WriteFile(folder / "Quorvane.mov", "an older file"); // taken: the next name is used
-    main->EditField2->SetText("1280");
-    main->EditField3->SetText("960");
+    main->EditField2->SetText("1200");
+    main->EditField3->SetText("900");
     main->CheckBox1->SetValue(true);
     main->CheckBox4->SetValue(false);
     main->posX = 20;
@@ -51,14 +51,14 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     for (int i = 1; i <= 8; ++i) {
         EXPECT_TRUE(snap.isActive[static_cast<std::size_t>(i)]);
     }
-    EXPECT_EQ(snap.value[1], 1280);
-    EXPECT_EQ(snap.value[2], 960);
+    EXPECT_EQ(snap.value[1], 1200);
+    EXPECT_EQ(snap.value[2], 900);
     EXPECT_TRUE(snap.tbool[1]);
     EXPECT_EQ(snap.stringValue[2], "Default");
     EXPECT_EQ(snap.posX, 20);
     EXPECT_EQ(main->PushButton1->Caption(), "Stop");
     EXPECT_FALSE(main->EditField2->Enabled());
-    EXPECT_EQ(main->MW, 1280); // the screen rectangle; the track is fitted
+    EXPECT_EQ(main->MW, 1200); // the screen rectangle; the track is fitted
     EXPECT_EQ(main->w2, 640);
     EXPECT_EQ(main->h2, 480);
 

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
+#include <limits>
 
 #include "RegionTestSupport.h"
 #include "TestApp.h"
@@ -296,8 +298,10 @@ TEST_F(RegionWindow, MenuShortcutsSelectAllRevertAndClose) {
 TEST_F(RegionWindow, AcceptAndCancelActOncePerOpening) {
     auto main = Main::Instance();
     ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
-    region->ContextualMenu1_Action("Cancel");
+    // The key is typed first and waits in the queue until the event loop runs again: xdotool
+    // itself can take longer than the 100 ms on a busy machine.
     ASSERT_TRUE(Xdo("key Return"));
+    region->ContextualMenu1_Action("Cancel");
     ASSERT_TRUE(WaitFor([&] { return !region->Visible(); }));
     Pump(300); // the menu's Cancel is due after 100 ms
     EXPECT_TRUE(region->btnreturn) << "the late Cancel undid the accepted region";
@@ -305,8 +309,8 @@ TEST_F(RegionWindow, AcceptAndCancelActOncePerOpening) {
     // A late Accept after Return: a second accept would run the hand-over again, which for a
     // recording start means a second recording. The key poll shows whether it ran.
     ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
-    region->ContextualMenu1_Action("Accept");
     ASSERT_TRUE(Xdo("key Return"));
+    region->ContextualMenu1_Action("Accept");
     ASSERT_TRUE(WaitFor([&] { return !region->Visible(); }));
     main->Timer2->SetMode(0);
     Pump(300);
@@ -420,4 +424,109 @@ TEST_F(RegionWindow, SaveAsPictureWritesTheRegionInTheChosenFormat) {
     EXPECT_TRUE(region->Visible());
     EXPECT_FALSE(region->btnreturn) << "the Return typed in the dialog accepted the region";
     EXPECT_TRUE(Quorvane_Module::screenSelectionVisible);
+}
+
+// Another program keeps the keyboard focus over the region window (a busy machine, a window
+// manager that refuses the focus): the region window holds the keyboard, so Return reaches it,
+// and gives it back when it goes.
+TEST_F(RegionWindow, KeysReachTheRegionWithAnotherProgramInFront) {
+    // Return pushes its "okay" and ends it: whether it got the key shows in whether it ended.
+    QProcess other;
+    other.start("xmessage", {"-geometry", "+200+200", "-default", "okay", "another program"});
+    ASSERT_TRUE(other.waitForStarted(3000));
+    // Bounded: a program that has ended has no window to wait for.
+    const std::string activate = "timeout 5 xdotool search --sync --pid " +
+                                 std::to_string(other.processId()) +
+                                 " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1";
+    ASSERT_EQ(std::system(activate.c_str()), 0);
+    region->oX = 97;
+    region->oY = 97;
+    region->oW = 206;
+    region->oH = 106;
+    region->load();
+    region->Show();
+    ASSERT_TRUE(WaitFor([&] { return region->Visible(); }));
+    Pump(300);
+    // The other program takes the focus back.
+    ASSERT_EQ(std::system(activate.c_str()), 0);
+    region->btnreturn = false;
+    ASSERT_TRUE(Xdo("key --delay 20 Left Up Return"));
+    EXPECT_TRUE(WaitFor([&] { return region->btnreturn && !region->Visible(); }));
+    EXPECT_EQ(CanvasRect(*region), (Rect{96, 96, 206, 106}));
+    EXPECT_EQ(other.state(), QProcess::Running) << "the other program got the region window's keys";
+    // The keyboard is free again: the other program gets its own Return.
+    Pump(200);
+    ASSERT_EQ(std::system(activate.c_str()), 0);
+    ASSERT_TRUE(Xdo("key Return"));
+    EXPECT_TRUE(WaitFor([&] { return other.state() == QProcess::NotRunning; }, 3000))
+        << "the other program did not get its Return";
+    other.kill();
+    other.waitForFinished(1000);
+}
+
+// Space held down to accept "Set Region...": its repeats and its release end with the region
+// window and never push the focused "Set Region..." button (which would open the region again).
+TEST_F(RegionWindow, HoldingSpaceToAcceptDoesNotPushTheFocusedButton) {
+    auto main = Main::Instance();
+    main->posX = 10;
+    main->posY = 20;
+    main->EditField2->SetText("800");
+    main->EditField3->SetText("600");
+    main->Show();
+    ASSERT_TRUE(WaitFor([&] { return main->Visible() && QApplication::activeWindow() != nullptr; }));
+    main->PushButton2->SetFocus();
+    int openings = 0;
+    bool typed = false;
+    QTimer watch;
+    watch.setInterval(50);
+    bool wasVisible = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (region->Visible() && !wasVisible) {
+            ++openings;
+        }
+        wasVisible = region->Visible();
+        if (openings > 1) {
+            region->Cancel(); // the second opening is the fault; end it so the test ends
+        }
+    });
+    watch.start();
+    QTimer::singleShot(0, [&] {
+        if (WaitFor([&] { return RegionHasFocus(*region); })) {
+            typed = Xdo("keydown space") && (Pump(900), true) && Xdo("keyup space");
+        }
+        if (!typed) {
+            region->Cancel();
+        }
+    });
+    main->PushButton2_Action();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(region->btnreturn);
+    Pump(1000);
+    EXPECT_EQ(openings, 1) << "the held Space pushed \"Set Region...\" again";
+    EXPECT_FALSE(region->Visible());
+    // The button still answers a Space of its own.
+    EXPECT_TRUE(main->PushButton2->HasFocus());
+}
+
+// A width of 99999999 (typed in the action editor before "Set Position", or in the main window's
+// fields) and rectangles far off the desktop: the region window shows them at most as large as
+// the desktop and on it, at once; sizes and places that fit stay as asked.
+TEST_F(RegionWindow, RectanglesBeyondTheDesktopAreShownOnIt) {
+    const int sw = Quorvane_Module::ScreenWidth(), sh = Quorvane_Module::ScreenHeight();
+    struct Case {
+        int oX, oY, oW, oH;
+        Rect shown;
+    } cases[] = {{97, 97, 206, 106, {97, 97, 206, 106}},
+                 {-53, 147, 306, 106, {-53, 147, 306, 106}}, // partly off: as asked
+                 {-3, -3, 100000005, 100000005, {-3, -3, sw + 6, sh + 6}},
+                 {std::numeric_limits<int>::max(), 10, 206, 106, {sw + 3 - 206, 10, 206, 106}},
+                 {std::numeric_limits<int>::min(), 10, 206, 106, {-3, 10, 206, 106}},
+                 {10, 10, -50, 0, {10, 10, 6, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.shown));
+        ASSERT_TRUE(OpenRegion(*region, c.oX, c.oY, c.oW, c.oH));
+        EXPECT_EQ(CanvasRect(*region), c.shown);
+        region->doClose();
+        Pump(200);
+    }
 }

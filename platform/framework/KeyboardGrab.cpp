@@ -1,0 +1,145 @@
+#include "platform/framework/KeyboardGrab_p.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <set>
+
+#include "platform/framework/CarbonApplicationEventsMBS.h"
+#include "platform/framework/Services.h"
+
+namespace platform::KeyboardGrab {
+
+namespace {
+
+constexpr int kRetryMs = 20;
+constexpr int kTries = 150; // three seconds
+
+// Watches the keys while a window holds the keyboard, and swallows what is left of them after.
+class Grab : public QObject {
+public:
+    QPointer<QWidget> window; // the window that asked for the keyboard
+    bool held = false;        // the X server granted it
+    int triesLeft = 0;
+    QTimer retry;
+    std::set<int> down;     // Qt keys pressed while held and not yet released
+    std::set<int> leftover; // keys still down when the grab ended
+
+    explicit Grab(QObject* parent) : QObject(parent) {
+        retry.setInterval(kRetryMs);
+        QObject::connect(&retry, &QTimer::timeout, [this] { TryGrab(); });
+        qApp->installEventFilter(this);
+    }
+
+    void TryGrab() {
+        QWindow* handle = window ? window->windowHandle() : nullptr;
+        if (!window || !window->isVisible() || !handle) {
+            retry.stop();
+            return;
+        }
+        if (handle->isExposed() && handle->setKeyboardGrabEnabled(true)) {
+            held = true;
+            retry.stop();
+            return;
+        }
+        if (--triesLeft <= 0) {
+            retry.stop();
+            ReportFailure("The keyboard could not be taken for the region window",
+                          "another program holds it");
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
+            return false;
+        }
+        if (!watched->isWidgetType()) {
+            return false;
+        }
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        if (held) {
+            if (type == QEvent::KeyPress) {
+                down.insert(key);
+            } else if (type == QEvent::KeyRelease && !ke->isAutoRepeat()) {
+                down.erase(key);
+            }
+            return false;
+        }
+        if (!leftover.count(key)) {
+            return false;
+        }
+        // The key was pressed for the window that has gone: its repeats and its release stay
+        // with it. Once the key is up, it counts again.
+        const int mac = MacKeyCodeForQtKey(key);
+        if (type == QEvent::KeyRelease && (mac < 0 || !Keyboard::AsyncKeyDown(mac))) {
+            leftover.erase(key);
+        }
+        return true;
+    }
+};
+
+QPointer<Grab>& Existing() {
+    static QPointer<Grab> grab;
+    return grab;
+}
+
+Grab& TheGrab() {
+    // Owned by the application object, and made again should that ever be made anew.
+    auto& grab = Existing();
+    if (!grab) {
+        grab = new Grab(qApp);
+    }
+    return *grab;
+}
+
+} // namespace
+
+void Take(QWidget* window) {
+    Grab& g = TheGrab();
+    if (g.held && g.window != window) {
+        if (g.window) {
+            Release(g.window);
+        } else {
+            g.held = false; // its window was destroyed, and the server ended the grab with it
+        }
+    }
+    g.window = window;
+    g.down.clear();
+    g.leftover.clear();
+    g.triesLeft = kTries;
+    if (!g.held) {
+        g.TryGrab();
+        if (!g.held && g.window) {
+            g.retry.start();
+        }
+    }
+}
+
+void Release(QWidget* window) {
+    // Every window's hide comes here; only the one holding the keyboard has anything to do.
+    if (!Existing() || !window || Existing()->window != window) {
+        return;
+    }
+    Grab& g = *Existing();
+    g.retry.stop();
+    if (g.held) {
+        if (QWindow* handle = window->windowHandle()) {
+            handle->setKeyboardGrabEnabled(false);
+        }
+        g.held = false;
+        g.leftover = g.down;
+        g.down.clear();
+    }
+    g.window = nullptr;
+}
+
+QWidget* Holder() {
+    return Existing() && Existing()->held ? Existing()->window.data() : nullptr;
+}
+
+} // namespace platform::KeyboardGrab

@@ -1,0 +1,528 @@
+// The recording road when settings, folders or the disk are bad: every recording ends with the
+// program alive, its main window back and a movie that ffprobe reads; every failure says why in
+// a message and leaves no file behind. Runs in the test session's display.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "RegionTestSupport.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
+#include "platform/PluginKit.h"
+#include "platform/QuickTime.h"
+#include "recording/Main.h"
+#include "recording/monitorWin.h"
+#include "recording/screenWin.h"
+#include "tests/support/CommandOutput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void RunEventLoopFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& ready, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!ready()) {
+        if (t.elapsed() > ms) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Answers every message box the program shows, keeping its text and whether its text and button
+// were drawn (a box that draws nothing is one flat colour on screen).
+class MessageWatch {
+public:
+    MessageWatch() {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    std::vector<std::string> texts;
+    bool allDrawn = true;
+
+private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        if (++looks_ < 4) {
+            return; // let it be mapped and painted first
+        }
+        looks_ = 0;
+        const QRect g = box->frameGeometry();
+        auto shot = platform::ScreenshotRectMBS(box->geometry().x(), box->geometry().y(), box->width(),
+                                                box->height());
+        int dark = 0, light = 0;
+        if (shot) {
+            for (int y = 0; y < shot->Height(); y += 2) {
+                for (int x = 0; x < shot->Width(); x += 2) {
+                    platform::Color c = shot->Pixel(x, y);
+                    int sum = static_cast<int>(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255));
+                    (sum < 200 ? dark : light) += 1;
+                }
+            }
+        }
+        (void)g;
+        // Text on a light background: mostly light with some dark pixels.
+        if (!(light > dark && dark > 0)) {
+            allDrawn = false;
+        }
+        texts.push_back(box->text().toStdString());
+        box->done(0);
+    }
+    QTimer timer_;
+    int looks_ = 0;
+};
+
+int MovieWindows() {
+    int n = 0;
+    for (int i = 0; i < platform::WindowCount(); ++i) {
+        if (std::dynamic_pointer_cast<MovieW>(platform::WindowAt(i))) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void CloseMovieWindows() {
+    for (int i = platform::WindowCount() - 1; i >= 0; --i) {
+        if (auto w = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(i))) {
+            w->Close();
+        }
+    }
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        files.push_back(e.path());
+    }
+    return files;
+}
+
+// The video track's size and the frames decoded, as ffprobe reads the movie.
+std::string Probe(const fs::path& movie) {
+    return testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                      "stream=codec_type,width,height,nb_read_frames -of default=nw=1 '" +
+                                      movie.string() + "'");
+}
+
+// The frames of the video track; 0 also when the movie has no video track that holds a frame (a
+// track that never got one is left out by readers).
+int FramesIn(const std::string& probe) {
+    auto at = probe.find("nb_read_frames=");
+    return at == std::string::npos ? 0 : std::atoi(probe.c_str() + at + 15);
+}
+
+// A QuickTime movie that ffprobe reads without a complaint.
+bool Readable(const fs::path& movie) {
+    std::string out = testsupport::CommandOutput(
+        "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movie.string() +
+        "' 2>&1");
+    return out.rfind("mov,", 0) == 0 && out.find('\n') == out.size() - 1;
+}
+
+class RecordingFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        main = Main::Instance();
+        main->CheckBox4->SetValue(false);
+        main->posX = 40;
+        main->posY = 50;
+        main->MousePic = std::make_shared<platform::Picture>(12, 19);
+        // The test process's own focus changes must not count as the user bringing the program
+        // to the front, which stops a recording.
+        App().doneopening = false;
+    }
+    // A start from the region window's accept, as the user's Return gives it.
+    void Start(const fs::path& folder) {
+        Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+        main->isRecording = true;
+        main->DoRecord();
+    }
+    // A recording of about `ms`, stopped with the button; returns once the movie was opened.
+    void RecordAndStop(const fs::path& folder, int ms) {
+        const int windowsBefore = MovieWindows();
+        Start(folder);
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        RunEventLoopFor(ms);
+        main->PushButton1->Push();
+        EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000))
+            << "no movie window opened";
+    }
+    std::shared_ptr<Main> main;
+};
+
+// Whether the movie library makes a track at a rate that makes no frames, and so writes a movie
+// with an empty video track and keeps the frames written before a disk filled.
+bool LibraryWritesEmptyTracks() {
+    auto folder = testapp::TempDir();
+    auto movie = platform::EditableMovie::CreateMovie(*platform::FolderItem::FromPath(folder / "probe.mov"));
+    try {
+        return movie && movie->NewVideoTrack(8, 8, 0) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
+    if (!LibraryWritesEmptyTracks()) {
+        GTEST_SKIP() << "the movie library does not yet make video tracks at a rate of 0";
+    }
+    struct Case {
+        const char* name;
+        double fps;
+        int frames; // -1: more than five, -2: at least the first
+    } cases[] = {
+        {"0", 0, 0},           {"-1", -1, 0},          {"NaN", std::nan(""), 0},
+        {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame, at once)", 0.00001, -2},
+        {"30", 30, -1}};
+    MessageWatch messages;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = testapp::TempDir();
+        main->FPS = c.fps;
+        RecordAndStop(folder, 600);
+        EXPECT_TRUE(main->Visible());
+        EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        EXPECT_EQ(main->Timer2->Mode(), 2);
+        auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 1u);
+        std::string probe = Probe(files[0]);
+        EXPECT_TRUE(Readable(files[0])) << Readable(files[0]);
+        if (c.frames >= 0) {
+            EXPECT_EQ(FramesIn(probe), c.frames) << probe;
+        } else if (c.frames == -2) {
+            EXPECT_GE(FramesIn(probe), 1) << probe;
+        } else {
+            EXPECT_GT(FramesIn(probe), 5) << probe;
+        }
+        CloseMovieWindows();
+    }
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit) {
+    // The desktop of the test session is 1440 x 900.
+    const int sw = Quorvane_Module::ScreenWidth(), sh = Quorvane_Module::ScreenHeight();
+    struct Case {
+        const char* name;
+        const char* width;
+        const char* height;
+        bool fit;
+        int fitW, fitH;
+        int trackW, trackH; // 0: not looked at
+        bool frames;
+    } cases[] = {{"a rubber band of 0 x 0", "0", "0", false, 640, 480, 0, 0, false},
+                 {"a negative width", "-20", "240", false, 640, 480, 0, 0, false},
+                 {"fitted into 0 x 0", "800", "600", true, 0, 0, 0, 0, false},
+                 {"99999999 wide and high", "99999999", "99999999", false, 640, 480, sw, sh, true},
+                 {"99999999 wide, fitted", "99999999", "600", true, 640, 480, 640, 0, true},
+                 {"a size that fits", "800", "600", false, 640, 480, 800, 600, true}};
+    const bool emptyTracks = LibraryWritesEmptyTracks();
+    MessageWatch messages;
+    main->FPS = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = testapp::TempDir();
+        main->EditField2->SetText(c.width);
+        main->EditField3->SetText(c.height);
+        main->isFitDimensions = c.fit;
+        main->FitWidth = c.fitW;
+        main->FitHeight = c.fitH;
+        RecordAndStop(folder, 500);
+        EXPECT_LE(main->MW, sw);
+        EXPECT_LE(main->MH, sh);
+        EXPECT_TRUE(main->Visible());
+        EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 1u);
+        if (!c.frames && !emptyTracks) {
+            continue; // an empty video track is the movie library's to write
+        }
+        EXPECT_TRUE(Readable(files[0]));
+        std::string probe = Probe(files[0]);
+        if (c.trackW) {
+            EXPECT_NE(probe.find("width=" + std::to_string(c.trackW)), std::string::npos) << probe;
+        }
+        if (c.trackH) {
+            EXPECT_NE(probe.find("height=" + std::to_string(c.trackH)), std::string::npos) << probe;
+        }
+        if (c.frames) {
+            EXPECT_GT(FramesIn(probe), 0) << probe;
+        } else {
+            EXPECT_EQ(FramesIn(probe), 0) << probe;
+        }
+        CloseMovieWindows();
+    }
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+TEST_F(RecordingFailures, AnUnknownCompressorRecordsWithTheFirstOffered) {
+    ASSERT_FALSE(main->compressionTypes.empty());
+    main->Compression = "zzzz";
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    auto folder = testapp::TempDir();
+    RecordAndStop(folder, 500);
+    EXPECT_EQ(main->Compression, main->compressionTypes.front());
+    auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Readable(files[0]));
+    EXPECT_GT(FramesIn(Probe(files[0])), 0);
+}
+
+TEST_F(RecordingFailures, AStartThatCannotMakeItsMovieSaysWhyAndLeavesNoFile) {
+    auto base = testapp::TempDir();
+    testapp::WriteFile(base / "a file", "not a folder");
+    fs::create_directory(base / "read-only");
+    // A read-only file system stops root too; folders of mode 555 stop only ordinary users.
+    bool readOnly = ::mount("tmpfs", (base / "read-only").c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* reason;
+    } cases[] = {{"missing", base / "missing", "does not exist"},
+                 {"a file", base / "a file", "is not a folder"},
+                 {"read-only", base / "read-only", "Read-only file system"}};
+    MessageWatch messages;
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "read-only" && !readOnly) {
+            continue; // no mount here (not root): the other cases still say why
+        }
+        SCOPED_TRACE(c.name);
+        messages.texts.clear();
+        Start(c.folder);
+        ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 3000)) << "no message";
+        EXPECT_NE(messages.texts[0].find(c.folder.string()), std::string::npos) << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find(c.reason), std::string::npos) << messages.texts[0];
+        EXPECT_TRUE(main->Visible());
+        EXPECT_FALSE(main->isRecording);
+        EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        EXPECT_EQ(main->RecordTimer->Mode(), 0);
+        EXPECT_EQ(main->Timer2->Mode(), 2);
+        if (fs::is_directory(c.folder)) {
+            EXPECT_TRUE(FilesIn(c.folder).empty());
+        }
+    }
+    EXPECT_TRUE(messages.allDrawn) << "a message box drew no text";
+    if (readOnly) {
+        ::umount((base / "read-only").c_str());
+    }
+}
+
+TEST_F(RecordingFailures, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
+    auto folder = testapp::TempDir() / "small disk";
+    fs::create_directory(folder);
+    // Keeping the frames written before the disk filled is the movie library's part.
+    const bool keeps = LibraryWritesEmptyTracks();
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        GTEST_SKIP() << "a small disk needs root";
+    }
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    MessageWatch messages;
+    main->FPS = 30;
+    main->EditField2->SetText("1440");
+    main->EditField3->SetText("900");
+    main->isFitDimensions = false;
+    main->Quality = 100;
+    const int windowsBefore = MovieWindows();
+    Start(folder);
+    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+    // The recording stops by itself once the disk is full.
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 30000))
+        << "it never stopped";
+    ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
+    EXPECT_NE(messages.texts[0].find("No space left on device"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find(folder.string()), std::string::npos) << messages.texts[0];
+    EXPECT_TRUE(messages.allDrawn) << "the message box drew no text";
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(main->Timer2->Mode(), 2);
+    if (keeps) {
+        EXPECT_GT(MovieWindows(), windowsBefore) << "the kept movie was not opened";
+        auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(Readable(files[0]));
+        EXPECT_GT(FramesIn(Probe(files[0])), 0) << Probe(files[0]);
+    }
+}
+
+TEST_F(RecordingFailures, AMessageShowsItsTextWhileTheMainWindowIsHidden) {
+    MessageWatch messages;
+    main->Hide();
+    RunEventLoopFor(200);
+    platform::MsgBox("Cannot read that Format");
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_TRUE(messages.allDrawn) << "the message box drew no text";
+}
+
+namespace {
+std::string BigEndian(std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
+            static_cast<char>(u)};
+}
+// Puts `values` in place of the Int32s that follow the run `marker` in the file's bytes.
+void Patch(std::string& bytes, const std::string& marker,
+           std::initializer_list<std::pair<int, std::int32_t>> values) {
+    auto at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(marker, at + 1), std::string::npos) << "the marker is not unique";
+    for (const auto& [offset, v] : values) {
+        bytes.replace(at + marker.size() + static_cast<std::size_t>(offset), 4, BigEndian(v));
+    }
+}
+} // namespace
+
+// A preferences file from another machine or a damaged one: window places at the integer limits,
+// a monitor of 16000 x 16000, a compressor this machine lacks. The program starts with its
+// windows on the desktop and records with a compressor it has.
+TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
+    auto mon = monitorWin::Instance();
+    main->EditField2->SetText("1234");
+    main->EditField3->SetText("567");
+    main->Compression = "zzzz";
+    mon->SetLeft(111);
+    mon->SetTop(222);
+    mon->SetWidth(333);
+    mon->SetHeight(244);
+    Quorvane_Module::SavePref();
+    std::string bytes = testapp::ReadFile(testapp::PrefsPath());
+    // Main: width, height, then left and top. Monitor: left, top, a Boolean, width, height.
+    Patch(bytes, BigEndian(1234) + BigEndian(567),
+          {{0, std::numeric_limits<std::int32_t>::max()}, {4, std::numeric_limits<std::int32_t>::min()}});
+    Patch(bytes, BigEndian(111) + BigEndian(222),
+          {{-8, std::numeric_limits<std::int32_t>::min()},
+           {-4, std::numeric_limits<std::int32_t>::max()},
+           {1, 16000},
+           {5, 16000}});
+    testapp::WriteFile(testapp::PrefsPath(), bytes);
+
+    testapp::RestartProgram();
+    main = Main::Instance();
+    mon = monitorWin::Instance();
+    const int sw = Quorvane_Module::ScreenWidth(), sh = Quorvane_Module::ScreenHeight();
+    EXPECT_LE(mon->Width(), sw);
+    EXPECT_LE(mon->Height(), sh);
+    for (platform::Window* w :
+         {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(mon.get())}) {
+        EXPECT_GT(w->Left() + w->Width(), 0);
+        EXPECT_LT(w->Left(), sw);
+        EXPECT_GT(w->Top() + w->Height(), 0);
+        EXPECT_LT(w->Top(), sh);
+    }
+    EXPECT_EQ(main->Compression, main->compressionTypes.front());
+}
+
+// A folder that an ordinary user may not write into (mode 555; root writes into it anyway): the
+// test runs again as the user nobody, on the same display.
+TEST_F(RecordingFailures, AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile) {
+    if (::geteuid() == 0) {
+        std::string templ = "/tmp/tillowen-nobody.XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        const fs::path runtime = templ;
+        ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command =
+            "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
+            "' XDG_RUNTIME_DIR='" + runtime.string() + "' PULSE_SERVER=unix:/nonexistent '" + self +
+            "' --gtest_filter=RecordingFailures.AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile 2>&1";
+        std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        fs::remove_all(runtime);
+        return;
+    }
+    auto folder = testapp::TempDir() / "read-only";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    MessageWatch messages;
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    Start(folder);
+    ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 3000)) << "no message";
+    EXPECT_NE(messages.texts[0].find(folder.string()), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("Permission denied"), std::string::npos) << messages.texts[0];
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(main->PushButton1->Caption(), "Record");
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// The region window covered the desktop until the start: the first frame shows what is under it
+// once repainted, not the region window's dimmed picture nor the bare background.
+TEST_F(RecordingFailures, TheFirstFrameShowsTheRepaintedDesktop) {
+    auto pattern = regiontest::ShowPattern(0, 0, 600, 400);
+    auto region = screenWin::Instance();
+    main->FPS = 30;
+    main->isFitDimensions = false;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    auto folder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+    region->cursorVis = false;
+    region->donthide = true;
+    main->isRecording = true;
+    ASSERT_TRUE(regiontest::OpenRegion(*region, 97, 97, 326, 246));
+    const int windowsBefore = MovieWindows();
+    region->accept(); // as Return does: the region window goes and the recording starts
+    RunEventLoopFor(500);
+    main->PushButton1->Push();
+    ASSERT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000));
+    auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string rgb = testsupport::CommandOutput("ffmpeg -v error -i '" + files[0].string() +
+                                                       "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(rgb.size(), 320u * 240u * 3u);
+    int off = 0;
+    for (int y = 10; y < 240; y += 45) {
+        for (int x = 10; x < 320; x += 60) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
+            const platform::Color seen =
+                platform::RGB(static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                              static_cast<std::uint8_t>(rgb[at + 2]));
+            if (!regiontest::Near(seen, regiontest::PatternColor(100 + x, 100 + y), 24)) {
+                ++off;
+            }
+        }
+    }
+    EXPECT_EQ(off, 0) << "the first frame is not the repainted desktop";
+}
