@@ -14,7 +14,8 @@ struct FrameView {
     int stride = 0;
 };
 
-// A decoded picture owned by the caller, in the same layout as FrameView (stride = width * 4).
+// A decoded picture owned by the caller, in the same layout as FrameView (rows may be padded:
+// stride >= width * 4).
 struct Frame {
     int width = 0;
     int height = 0;

@@ -205,8 +205,10 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame, at once)", 0.00001, -2},
         {"30", 30, -1}};
     MessageWatch messages;
-    main->EditField2->SetText("320");
-    main->EditField3->SetText("240");
+    // 200 pixels a row is no multiple of the scaler's vectors: opening the movie once overran the
+    // decoded picture.
+    main->EditField2->SetText("200");
+    main->EditField3->SetText("150");
     main->isFitDimensions = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

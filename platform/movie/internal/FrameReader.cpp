@@ -48,8 +48,11 @@ std::optional<Frame> FrameReader::frameAt(const Track& track, TimeValue t) {
 void FrameReader::toBgra(const AVFrame* picture, Frame& out, ff::SwsPtr& scaler) {
     out.width = picture->width;
     out.height = picture->height;
-    out.stride = picture->width * 4;
-    out.pixels.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0);
+    // The scaler writes whole vectors: a row that is no multiple of them would run past the end
+    // of the last row into the heap. Rows start 64 bytes apart, with room for one vector after.
+    out.stride = (picture->width * 4 + 63) & ~63;
+    const std::size_t size = static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height);
+    out.pixels.assign(size + 64, 0);
     const auto format = static_cast<AVPixelFormat>(picture->format);
     scaler.reset(sws_getCachedContext(scaler.release(), picture->width, picture->height, format, out.width,
                                       out.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -64,7 +67,7 @@ void FrameReader::toBgra(const AVFrame* picture, Frame& out, ff::SwsPtr& scaler)
     const int dstStride[4] = {out.stride, 0, 0, 0};
     sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, dst, dstStride);
     // Opaque alpha, as a 32-bit RGB picture holds.
-    for (std::size_t i = 3; i < out.pixels.size(); i += 4) {
+    for (std::size_t i = 3; i < size; i += 4) {
         out.pixels[i] = 0xff;
     }
 }
