@@ -93,12 +93,10 @@ bool Matches(const Combo& c, const QKeyEvent* e) {
     if (mods != c.mods) {
         return false;
     }
-    int key = e->key();
-    if (key == c.key) {
-        return true;
-    }
-    // With Shift held, the key may arrive as its shifted symbol; compare the unshifted letter.
-    return false;
+    // Qt names a letter key by its upper-case letter whether Shift is held or not, so a
+    // combination with Shift matches too. A shifted symbol ("!" for Shift+1) has its own key code
+    // and is not matched against the unshifted one: no shortcut of the program is such a key.
+    return e->key() == c.key;
 }
 
 Control* FocusedControl() {

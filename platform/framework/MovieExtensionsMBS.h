@@ -16,8 +16,8 @@ class EditableMovie;
 // The movie's display box keeps its origin and gets this width or height.
 void SetMovieWidthMBS(EditableMovie& movie, int width);
 void SetMovieHeightMBS(EditableMovie& movie, int height);
-// Drawing hints; the movie always draws at full quality without black lines, so they change
-// nothing.
+// Drawing hints; the movie always draws at full quality without black lines, so these calls are
+// accepted and change nothing.
 void SetAllowBlackliningMBS(EditableMovie& movie, bool allow);
 void SetHighQualityMBS(EditableMovie& movie, bool high);
 // From now on MoviePollMBS draws the movie into this picture (held weakly: once the picture is

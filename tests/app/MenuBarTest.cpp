@@ -5,15 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "TestApp.h"
 #include "app/App.h"
 #include "recording/Main.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
+
+using testsupport::WaitFor;
 
 QMenuBar* MainMenuBar() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -50,14 +52,6 @@ std::vector<std::string> Describe(QMenuBar* bar, bool enabledOnly = false) {
         out.push_back(line);
     }
     return out;
-}
-
-void WaitFor(const std::function<bool()>& ready) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready() && t.elapsed() < 3000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // one frequency in it, and waiting while the event loop runs.
 
 #include "tests/support/CommandOutput.h"
+#include "tests/support/WaitFor.h"
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -76,21 +76,11 @@ inline bool PeaksAt440(const std::vector<std::int16_t>& s, int rate) {
     return at > 0;
 }
 
-// Runs the event loop until the condition holds or the time is up; the condition's last value.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        App().DoEvents(20);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // Runs the event loop for a while, so that windows are mapped and drawn.
 inline void Settle(int milliseconds = 300) {
-    WaitFor([] { return false; }, milliseconds);
+    testsupport::Pump(milliseconds);
 }
 
 } // namespace capturetest

@@ -5,23 +5,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdlib>
 
-#include "app/App.h"
-
 namespace keystest {
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        App().DoEvents(20);
-    }
-    return true;
-}
 
 bool TypeKeys(const std::string& keys) {
     return std::system(("xdotool key --delay 30 " + keys).c_str()) == 0;

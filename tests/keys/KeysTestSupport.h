@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/Framework.h"
+#include "tests/support/WaitFor.h"
 
 namespace keystest {
 
-// Runs the event loop until the condition holds or the time is up; the condition's last value.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
+using testsupport::WaitFor;
 
 // Types keys (xdotool key names, separated by blanks) into the window that has the focus.
 bool TypeKeys(const std::string& keys);

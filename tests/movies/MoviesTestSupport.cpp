@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -61,25 +60,6 @@ Probe ProbeMovie(const std::filesystem::path& file) {
         }
     }
     return p;
-}
-
-bool WaitFor(const std::function<bool()>& ready, int milliseconds) {
-    // A ticking timer wakes the loop, so waiting for events never sleeps past the deadline.
-    QTimer ticker;
-    ticker.start(5);
-    QElapsedTimer clock;
-    clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > milliseconds) {
-            return ready();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void Pump(int milliseconds) {
-    WaitFor([] { return false; }, milliseconds);
 }
 
 bool Xdo(const std::string& args) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WaitFor.h"
+
 class MovieW;
 
 namespace moviestest {
@@ -24,9 +26,8 @@ struct Probe {
 };
 Probe ProbeMovie(const std::filesystem::path& file);
 
-// Handles events until ready() or the time is up; returns ready().
-bool WaitFor(const std::function<bool()>& ready, int milliseconds = 5000);
-void Pump(int milliseconds);
+using testsupport::Pump;
+using testsupport::WaitFor;
 
 // Runs xdotool with the arguments while the event loop goes on; true when it succeeded.
 bool Xdo(const std::string& args);

@@ -1,7 +1,6 @@
 #include "RegionTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -14,26 +13,6 @@ namespace regiontest {
 
 bool Xdo(const std::string& args) {
     return std::system(("xdotool " + args).c_str()) == 0;
-}
-
-bool WaitFor(const std::function<bool()>& ready, int milliseconds) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready()) {
-        if (t.elapsed() > milliseconds) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Pump(int milliseconds) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 }
 
 platform::Color PatternColor(int x, int y) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Framework.h"
+#include "tests/support/WaitFor.h"
 
 class QWidget;
 class screenWin;
@@ -15,10 +16,8 @@ namespace regiontest {
 // Runs xdotool with the arguments; true when it succeeded.
 bool Xdo(const std::string& args);
 
-// Handles events until ready() or the time is up; returns ready().
-bool WaitFor(const std::function<bool()>& ready, int milliseconds = 3000);
-// Handles events for a while.
-void Pump(int milliseconds);
+using testsupport::Pump;
+using testsupport::WaitFor;
 
 // The colour the test pattern shows at a global point.
 platform::Color PatternColor(int x, int y);

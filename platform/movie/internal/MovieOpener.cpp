@@ -203,8 +203,9 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
         for (std::size_t i = 0; i < byPts.size(); ++i) {
             byPts[i] = i;
         }
-        std::stable_sort(byPts.begin(), byPts.end(), [&](std::size_t a, std::size_t b) {
-            return s.samples[a].pts() < s.samples[b].pts();
+        // Captured by name: Clang 14 cannot capture a structured binding.
+        std::stable_sort(byPts.begin(), byPts.end(), [&samples = s.samples](std::size_t a, std::size_t b) {
+            return samples[a].pts() < samples[b].pts();
         });
         for (std::size_t k = 0; k + 1 < byPts.size(); ++k) {
             Sample& x = s.samples[byPts[k]];
