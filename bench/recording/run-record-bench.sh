@@ -9,12 +9,8 @@ build=$(cd "${1:?build directory}" && pwd)
 seconds=${2:-10}
 exe="$build/tillowen"
 pattern="$build/tests/recording/tw_pattern"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME/Desktop" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/session-helpers.sh"
+private_runtime_dir
 unset PULSE_SERVER
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
@@ -24,7 +20,6 @@ export DISPLAY=":$(cat "$work/display")"
 openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
 "$pattern" 0 0 1920 1080 & pids+=($!)
-xdo() { timeout 5 xdotool "$@"; }
 # Starts the program and waits for its main window.
 start_app() {
   "$exe" & app=$!; pids+=($app)

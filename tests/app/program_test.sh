@@ -4,40 +4,14 @@
 # file holds.
 set -euo pipefail
 exe="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
-xdo() { timeout 5 xdotool "$@"; }
-
-main_window() {
-  for _ in $(seq 1 100); do
-    local w
-    w=$(xdo search --onlyvisible --name '^Tillowen' 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then echo "$w"; return 0; fi
-    sleep 0.1
-  done
-  echo "the main window did not show" >&2
-  return 1
-}
-
-# Gives the window the keyboard focus and waits until the window manager says it has it.
-activate() {
-  for _ in $(seq 1 20); do
-    xdo windowactivate "$1" >/dev/null 2>&1 || true
-    sleep 0.15
-    [ "$(xdo getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-  done
-  echo "the main window did not get the focus" >&2
-  return 1
-}
 
 run_and_quit() {
   "$exe" & local pid=$!
   local w
-  w=$(main_window)
-  activate "$w"
+  w=$(main_window) || fail "the main window did not show"
+  activate "$w" || fail "the main window did not get the focus"
   xdo key --clearmodifiers ctrl+q || true
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "Ctrl+Q did not end the program" >&2; kill -9 "$pid"; return 1; fi

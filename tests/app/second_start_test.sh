@@ -9,18 +9,9 @@
 set -euo pipefail
 exe="$1"
 closebox="$2"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-xdo() { timeout 5 xdotool "$@"; }
-fail() { echo "$*" >&2; exit 1; }
+kill_signal=KILL
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
+private_runtime_dir
 
 movie="$work/Handed Over.mov"
 ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v mjpeg "$movie"
@@ -38,14 +29,6 @@ wait_window() {
 }
 wait_gone() {
   for _ in $(seq 1 50); do [ -z "$(windows "$1" "$2")" ] && return 0; sleep 0.1; done
-  return 1
-}
-activate() {
-  for _ in $(seq 1 20); do
-    xdo windowactivate "$1" >/dev/null 2>&1 || true
-    sleep 0.15
-    [ "$(xdo getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-  done
   return 1
 }
 # Starts a later copy with these arguments; its exit code, or 124 when it did not end.

@@ -11,29 +11,17 @@
 set -euo pipefail
 exe="$1"
 [ "$(id -u)" = 0 ] || { echo "skipped: needs root to run the program as nobody"; exit 0; }
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-xdo() { timeout 5 xdotool "$@"; }
-fail() { echo "$1: $2" >&2; exit 1; }
 
 run_as_nobody() {
   local home="$1"
   runuser -u nobody -- env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" \
     XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" \
     "$exe" >"$home/out.log" 2>&1 &
-  local pid=$! w=""
-  for _ in $(seq 1 100); do
-    w=$(xdo search --onlyvisible --name '^Tillowen' 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || { kill "$pid"; cat "$home/out.log" >&2; return 1; }
-  for _ in $(seq 1 20); do
-    xdo windowactivate "$w" >/dev/null 2>&1 || true
-    sleep 0.15
-    [ "$(xdo getactivewindow 2>/dev/null || true)" = "$w" ] && break
-  done
+  local pid=$! w
+  w=$(main_window) || { kill "$pid"; cat "$home/out.log" >&2; return 1; }
+  activate "$w" || true
   xdo key --clearmodifiers ctrl+q || true
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; return 1; fi
@@ -57,30 +45,30 @@ for case in plain read-only link dangling link-ro; do
     link-ro) cp "$old" "$real"; chmod 444 "$real"; ln -s "$real" "$prefs" ;;
   esac
   chown -R -h nobody "$home"
-  run_as_nobody "$home" || fail "$case" "the program did not start and quit as nobody"
+  run_as_nobody "$home" || fail "$case:" "the program did not start and quit as nobody"
 
   case $case in
     plain|link|dangling) written="$real"; [ "$case" = plain ] && written="$prefs" ;;
     *) written="" ;;
   esac
   case $case in link|dangling|link-ro)
-    [ -L "$prefs" ] || fail "$case" "the link became a plain file" ;;
+    [ -L "$prefs" ] || fail "$case:" "the link became a plain file" ;;
   esac
   if [ -n "$written" ]; then
-    [ -f "$written" ] && [ "$(stat -c %s "$written")" -ge 771 ] || fail "$case" "the settings were not written"
-    [ "$(od -An -tx1 -N2 "$written" | tr -d ' ')" = "0001" ] || fail "$case" "the file holds no version 1"
+    [ -f "$written" ] && [ "$(stat -c %s "$written")" -ge 771 ] || fail "$case:" "the settings were not written"
+    [ "$(od -An -tx1 -N2 "$written" | tr -d ' ')" = "0001" ] || fail "$case:" "the file holds no version 1"
   else
     target="$prefs"; [ "$case" = link-ro ] && target="$real"
-    cmp -s "$target" "$old" || fail "$case" "the read-only file was changed"
-    [ "$(stat -c %a "$target")" = 444 ] || fail "$case" "the read-only file lost its mode"
+    cmp -s "$target" "$old" || fail "$case:" "the read-only file was changed"
+    [ "$(stat -c %a "$target")" = 444 ] || fail "$case:" "the read-only file lost its mode"
   fi
   leftovers=$(find "$home/config" "$home/dotfiles" -name '*.new' | wc -l)
-  [ "$leftovers" = 0 ] || fail "$case" "a temporary file was left behind"
+  [ "$leftovers" = 0 ] || fail "$case:" "a temporary file was left behind"
 done
 
 # The settings written through the link are read back through it, and the cursor folder is made
 # in the user's data folder.
 home="$work/link"
-run_as_nobody "$home" || fail "link" "the second run did not start and quit"
-[ -d "$home/data/tillowen/Cursors" ] || fail "link" "no cursor folder in the user's data folder"
+run_as_nobody "$home" || fail "link:" "the second run did not start and quit"
+[ -d "$home/data/tillowen/Cursors" ] || fail "link:" "no cursor folder in the user's data folder"
 echo "ok"

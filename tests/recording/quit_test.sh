@@ -6,16 +6,7 @@
 #   quit_test.sh <tillowen> <tw_pattern>
 set -euo pipefail
 exe="$1"; pattern="$2"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME/Desktop"
-xdo() { timeout 5 xdotool "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-visible() { xdo search --onlyvisible --name "$1" >/dev/null 2>&1; }
-wait_for() { for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 active_name() { xdo getactivewindow getwindowname 2>/dev/null || true; }
 hold_combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
 frames_of() {

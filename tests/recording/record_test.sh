@@ -7,14 +7,7 @@
 #   record_test.sh <tillowen> <tw_pattern>
 set -euo pipefail
 exe="$1"; pattern="$2"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME/Desktop"
-xdo() { timeout 5 xdotool "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 
 "$pattern" 0 0 800 600 & pids+=($!)
 "$exe" & app=$!; pids+=($app)
