@@ -54,6 +54,16 @@ std::vector<std::string> Describe(QMenuBar* bar, bool enabledOnly = false) {
     return out;
 }
 
+// Starts the program and gives the main window's height field the keyboard focus; the menu bar.
+QMenuBar* MenuBarWithSizeFieldFocused() {
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    WaitFor([&] { return QApplication::activeWindow() != nullptr; });
+    main->EditField3->SetFocus();
+    WaitFor([&] { return main->EditField3->HasFocus(); });
+    return MainMenuBar();
+}
+
 } // namespace
 
 TEST(MenuBar, ShowsEveryItemWithItsShortcut) {
@@ -97,12 +107,7 @@ TEST(MenuBar, OnlyTheApplicationsItemsAreEnabledWithTheMainWindowAlone) {
 }
 
 TEST(MenuBar, FocusedSizeFieldOffersSelectAll) {
-    testapp::StartProgram();
-    auto main = Main::Instance();
-    WaitFor([&] { return QApplication::activeWindow() != nullptr; });
-    main->EditField3->SetFocus();
-    WaitFor([&] { return main->EditField3->HasFocus(); });
-    QMenuBar* bar = MainMenuBar();
+    QMenuBar* bar = MenuBarWithSizeFieldFocused();
     ASSERT_TRUE(bar);
     auto d = Describe(bar, true);
     EXPECT_EQ(d[2], "Edit: Trim|Ctrl+T, Select All|Ctrl+A,");
@@ -111,13 +116,9 @@ TEST(MenuBar, FocusedSizeFieldOffersSelectAll) {
 // The Edit menu follows the focused text field: Cut, Copy and Clear with a selection, Paste with
 // text on the clipboard; the menu's items do to the field what its shortcuts do.
 TEST(MenuBar, EditMenuFollowsTheFocusedTextField) {
-    testapp::StartProgram();
-    auto main = Main::Instance();
-    WaitFor([&] { return QApplication::activeWindow() != nullptr; });
-    main->EditField3->SetFocus();
-    WaitFor([&] { return main->EditField3->HasFocus(); });
-    QMenuBar* bar = MainMenuBar();
+    QMenuBar* bar = MenuBarWithSizeFieldFocused();
     ASSERT_TRUE(bar);
+    auto main = Main::Instance();
     struct Case {
         const char* text;
         int selStart, selLength;

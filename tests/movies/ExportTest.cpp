@@ -72,23 +72,16 @@ std::string Streams(const fs::path& file) {
 
 } // namespace
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public moviestest::MovieWindowsTest {
 protected:
     void SetUp() override {
         testapp::StartProgram();
         dir = testapp::TempDir() / "export";
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        for (const auto& w : MovieWindows()) {
-            w->Close();
-        }
-    }
-
-    std::shared_ptr<MovieW> Open(const fs::path& file) {
-        App().OpenMovie(FolderItem::FromPath(file));
-        auto windows = MovieWindows();
-        return windows.empty() ? nullptr : windows.front();
+    // Opens a new 160 x 120 movie of that name and length, made in the export folder.
+    std::shared_ptr<MovieW> OpenNew(const std::string& name, double seconds) {
+        return Open(MakeMovie(dir / name, 160, 120, seconds));
     }
 
     fs::path dir;
@@ -158,8 +151,7 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
 }
 
 TEST_F(ExportTest, CopiesEverySoundTrackWithItsOffset) {
-    const fs::path movie = MakeMovie(dir / "two.mov", 160, 120, 2);
-    auto w = Open(movie);
+    auto w = OpenNew("two.mov", 2);
     ASSERT_TRUE(w);
     // A second sound track: the first second of the sound, starting half a second in.
     EditableMovie& m = *w->tmovie;
@@ -271,8 +263,7 @@ TEST_F(ExportTest, MoviesWithoutTimeOrPicturesStillExport) {
 }
 
 TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
-    const fs::path movie = MakeMovie(dir / "named.mov", 160, 120, 1);
-    auto w = Open(movie);
+    auto w = OpenNew("named.mov", 1);
     ASSERT_TRUE(w);
     struct Case {
         const char* typed;
@@ -290,8 +281,7 @@ TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
 }
 
 TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {
-    const fs::path movie = MakeMovie(dir / "cancel.mov", 160, 120, 2);
-    auto w = Open(movie);
+    auto w = OpenNew("cancel.mov", 2);
     ASSERT_TRUE(w);
     const auto temporary = OurTemporaries();
     // Cancel is pressed at the first chance the rendering gives to events.
@@ -320,8 +310,7 @@ TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {
 }
 
 TEST_F(ExportTest, EscapeHeldDownStopsTheRendering) {
-    const fs::path movie = MakeMovie(dir / "escape.mov", 160, 120, 1);
-    auto w = Open(movie);
+    auto w = OpenNew("escape.mov", 1);
     ASSERT_TRUE(w);
     w->Show();
     ASSERT_TRUE(moviestest::Xdo("windowactivate --sync " + std::to_string(w->Handle())));
@@ -337,8 +326,7 @@ TEST_F(ExportTest, EscapeHeldDownStopsTheRendering) {
 }
 
 TEST_F(ExportTest, StoppedConversionLeavesNoFile) {
-    const fs::path movie = MakeMovie(dir / "stop.mov", 160, 120, 1);
-    auto w = Open(movie);
+    auto w = OpenNew("stop.mov", 1);
     ASSERT_TRUE(w);
     int events = 0;
     EXPECT_FALSE(w->ExportRendered("mjpa", 10, 0, [&](MyQTMovieExporterMBS& e) {

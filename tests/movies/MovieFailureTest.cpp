@@ -55,7 +55,7 @@ void ExpectFailure(const std::vector<std::string>& messages, const std::string& 
 
 } // namespace
 
-class MovieFailureTest : public ::testing::Test {
+class MovieFailureTest : public moviestest::MovieWindowsTest {
 protected:
     void SetUp() override {
         testapp::StartProgram();
@@ -63,22 +63,25 @@ protected:
         movie = MakeMovie(dir / "Take.mov", 320, 240);
         ASSERT_FALSE(movie.empty());
     }
-    void TearDown() override {
-        for (const auto& w : MovieWindows()) {
-            w->Close();
-        }
-    }
-
-    std::shared_ptr<MovieW> Open(const fs::path& file) {
-        App().OpenMovie(FolderItem::FromPath(file));
-        auto windows = MovieWindows();
-        return windows.empty() ? nullptr : windows.front();
-    }
-
     fs::path dir, movie;
 };
 
-TEST_F(MovieFailureTest, FailedSaveAsShowsItsMessageAndOpensNothing) {
+// The failures of a disk that fills up or turns read-only: a small tmpfs for each case, where the
+// system lets the test mount one.
+class MovieDiskFailureTest : public MovieFailureTest {
+protected:
+    void SetUp() override {
+        MovieFailureTest::SetUp();
+        if (!SmallDisk(dir / "probe").Mounted()) {
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        }
+    }
+    fs::path NextDiskFolder() { return dir / ("disk" + std::to_string(disks++)); }
+
+    int disks = 0;
+};
+
+TEST_F(MovieDiskFailureTest, FailedSaveAsShowsItsMessageAndOpensNothing) {
     struct Case {
         const char* name;
         Trouble trouble;
@@ -89,13 +92,10 @@ TEST_F(MovieFailureTest, FailedSaveAsShowsItsMessageAndOpensNothing) {
         {"onto an existing file, disk full", Trouble::FullDisk, true},
         {"onto an existing file, read-only", Trouble::ReadOnly, true},
     };
-    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk(dir / ("disk" + std::to_string(n++)));
-        if (!disk.Mounted()) {
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-        }
+        SmallDisk disk(NextDiskFolder());
+        ASSERT_TRUE(disk.Mounted());
         const fs::path destination = disk.Folder() / "Take copy.mov";
         std::string before;
         if (c.existing) {
@@ -125,7 +125,7 @@ TEST_F(MovieFailureTest, FailedSaveAsShowsItsMessageAndOpensNothing) {
     }
 }
 
-TEST_F(MovieFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
+TEST_F(MovieDiskFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
     struct Case {
         const char* name;
         std::optional<Trouble> trouble;
@@ -135,13 +135,10 @@ TEST_F(MovieFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
         {"read-only folder", Trouble::ReadOnly, "mjpa"},
         {"a compressor this system cannot start", std::nullopt, "zzzz"},
     };
-    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk(dir / ("disk" + std::to_string(n++)));
-        if (!disk.Mounted()) {
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-        }
+        SmallDisk disk(NextDiskFolder());
+        ASSERT_TRUE(disk.Mounted());
         const fs::path source = MakeMovie(disk.Folder() / "Clip.mov", 160, 120, 1);
         ASSERT_FALSE(source.empty());
         if (c.trouble) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/App.h"
 #include "movies/MovieW.h"
 #include "platform/Framework.h"
 
@@ -203,6 +204,18 @@ void DialogAnswerer::Look() {
             static_cast<QDialog*>(d)->accept(); // public in QDialog
         });
     }
+}
+
+void MovieWindowsTest::TearDown() {
+    for (const auto& w : MovieWindows()) {
+        w->Close();
+    }
+}
+
+std::shared_ptr<MovieW> MovieWindowsTest::Open(const std::filesystem::path& file) {
+    App().OpenMovie(platform::FolderItem::FromPath(file));
+    auto windows = MovieWindows();
+    return windows.empty() ? nullptr : windows.front();
 }
 
 } // namespace moviestest

@@ -2,6 +2,8 @@
 // Helpers for the movie window tests: movies made with the ffmpeg command line, ffprobe, the
 // event loop, answering modal dialogs, and xdotool.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -102,6 +104,14 @@ private:
     std::vector<std::string> offered_;
     struct Timer;
     std::unique_ptr<Timer> timer_;
+};
+
+// A test that opens movie windows: Open() opens a movie as the user would and returns its window
+// (null when none opened); every movie window still open is closed after the test.
+class MovieWindowsTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    std::shared_ptr<MovieW> Open(const std::filesystem::path& file);
 };
 
 } // namespace moviestest

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
@@ -26,30 +25,14 @@
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void RunEventLoopFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-bool WaitFor(const std::function<bool()>& ready, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!ready()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::Pump;
+using testsupport::WaitFor;
 
 // Answers every message box the program shows, keeping its text and whether its text and button
 // were drawn (a box that draws nothing is one flat colour on screen).
@@ -170,7 +153,7 @@ protected:
         const int windowsBefore = MovieWindows();
         Start(folder);
         ASSERT_EQ(main->PushButton1->Caption(), "Stop");
-        RunEventLoopFor(ms);
+        Pump(ms);
         main->PushButton1->Push();
         EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000))
             << "no movie window opened";
@@ -390,7 +373,7 @@ TEST_F(RecordingFailures, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
 TEST_F(RecordingFailures, AMessageShowsItsTextWhileTheMainWindowIsHidden) {
     MessageWatch messages;
     main->Hide();
-    RunEventLoopFor(200);
+    Pump(200);
     platform::MsgBox("Cannot read that Format");
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_TRUE(messages.allDrawn) << "the message box drew no text";
@@ -506,7 +489,7 @@ TEST_F(RecordingFailures, TheFirstFrameShowsTheRepaintedDesktop) {
     ASSERT_TRUE(regiontest::OpenRegion(*region, 97, 97, 326, 246));
     const int windowsBefore = MovieWindows();
     region->accept(); // as Return does: the region window goes and the recording starts
-    RunEventLoopFor(500);
+    Pump(500);
     main->PushButton1->Push();
     ASSERT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000));
     auto files = FilesIn(folder);

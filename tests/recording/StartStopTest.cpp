@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <cstdlib>
 #include <filesystem>
@@ -17,16 +16,9 @@
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/WaitFor.h"
 
-namespace {
-void RunEventLoopFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-} // namespace
+using testsupport::Pump;
 
 TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     testapp::StartProgram();
@@ -62,9 +54,9 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     EXPECT_EQ(main->w2, 640);
     EXPECT_EQ(main->h2, 480);
 
-    RunEventLoopFor(1500);
+    Pump(1500);
     main->PushButton1->Push(); // a stop request, served by the record timer
-    RunEventLoopFor(400);
+    Pump(400);
     EXPECT_EQ(main->PushButton1->Caption(), "Record");
     EXPECT_TRUE(main->EditField2->Enabled());
     EXPECT_TRUE(main->frameTime.empty());
@@ -113,9 +105,9 @@ TEST(StartStop, TheCombinationOverAModalDialogStartsNothing) {
                     std::filesystem::weakly_canonical(folder));
             }
             std::system("xdotool keydown ctrl alt");
-            RunEventLoopFor(300);
+            Pump(300);
             std::system("xdotool keyup ctrl alt");
-            RunEventLoopFor(300);
+            Pump(300);
             EXPECT_FALSE(main->isRecording) << "the combination started a recording";
             acted = true;
             if (qobject_cast<QFileDialog*>(dialog)) {
