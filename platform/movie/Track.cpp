@@ -173,7 +173,7 @@ void Track::appendSamples(const std::int16_t* interleaved, std::size_t frames) {
         return;
     }
     if (medias_.empty()) {
-        ff::ParametersPtr p(avcodec_parameters_alloc());
+        ff::ParametersPtr p = ff::makeParameters();
         ff::setPcmS16(p.get(), sampleRate_, channels_);
         auto codec = std::make_shared<const CodecDescription>(p.get());
         medias_.push_back(std::make_shared<Media>(kSoundMedia, sampleRate_, codec, m->recordingFile()));

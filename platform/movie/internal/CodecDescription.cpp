@@ -6,11 +6,7 @@
 
 namespace tillowen::movie {
 
-CodecDescription::CodecDescription(const AVCodecParameters* from) : params_(avcodec_parameters_alloc()) {
-    if (!params_ || avcodec_parameters_copy(params_.get(), from) < 0) {
-        throw MovieError("Out of memory for codec parameters");
-    }
-}
+CodecDescription::CodecDescription(const AVCodecParameters* from) : params_(ff::makeParameters(from)) {}
 
 bool CodecDescription::compatibleWith(const CodecDescription& other) const {
     const AVCodecParameters* a = params_.get();

@@ -3,8 +3,6 @@
 namespace tillowen::movie {
 
 EmptyTrackOutput::EmptyTrackOutput(const AVCodecParameters* parameters, AVRational timeBase)
-    : params_(avcodec_parameters_alloc()), timeBase_(timeBase) {
-    avcodec_parameters_copy(params_.get(), parameters);
-}
+    : params_(ff::makeParameters(parameters)), timeBase_(timeBase) {}
 
 } // namespace tillowen::movie

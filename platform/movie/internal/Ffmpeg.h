@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "MovieError.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,18 +96,49 @@ private:
     AVDictionary* dict_ = nullptr;
 };
 
-inline FramePtr makeFrame() {
-    return FramePtr(av_frame_alloc());
-}
-inline PacketPtr makePacket() {
-    return PacketPtr(av_packet_alloc());
-}
-
 // FFmpeg's text for an error code.
 inline std::string errorText(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
+}
+
+// What an allocation the library could not make gives back: never a null handle to use later.
+template <class T> T* allocated(T* p) {
+    if (!p) {
+        throw MovieError("Out of memory");
+    }
+    return p;
+}
+
+inline FramePtr makeFrame() {
+    return FramePtr(allocated(av_frame_alloc()));
+}
+inline PacketPtr makePacket() {
+    return PacketPtr(allocated(av_packet_alloc()));
+}
+inline ParametersPtr makeParameters() {
+    return ParametersPtr(allocated(avcodec_parameters_alloc()));
+}
+
+// Copies a track's description; the only way this fails is memory.
+inline void copyParameters(AVCodecParameters* to, const AVCodecParameters* from) {
+    if (avcodec_parameters_copy(to, from) < 0) {
+        throw MovieError("Out of memory");
+    }
+}
+inline ParametersPtr makeParameters(const AVCodecParameters* from) {
+    ParametersPtr p = makeParameters();
+    copyParameters(p.get(), from);
+    return p;
+}
+// The description of what an encoder writes.
+inline ParametersPtr makeParameters(const AVCodecContext* encoder) {
+    ParametersPtr p = makeParameters();
+    if (avcodec_parameters_from_context(p.get(), encoder) < 0) {
+        throw MovieError("Out of memory");
+    }
+    return p;
 }
 
 } // namespace tillowen::movie::ff

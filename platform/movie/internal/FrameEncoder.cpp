@@ -16,8 +16,7 @@ FrameEncoder::FrameEncoder(FourCC codec, double quality, int width, int height, 
     auto enc = VideoEncoderFactory::open(codec, quality, width, height, timeBase, threads, realtime);
     encoder_ = std::move(enc.context);
     fullRange_ = enc.fullRange;
-    ff::ParametersPtr p(avcodec_parameters_alloc());
-    avcodec_parameters_from_context(p.get(), encoder_.get());
+    ff::ParametersPtr p = ff::makeParameters(encoder_.get());
     p->codec_tag = av_bswap32(codec.code); // FFmpeg keeps the first character lowest
     description_ = std::make_shared<const CodecDescription>(p.get());
 }
@@ -28,7 +27,7 @@ SwsContext* FrameEncoder::scaler(int width, int height, AVPixelFormat format, bo
     if (sws_ && width == swsWidth_ && height == swsHeight_ && format == swsFormat_) {
         return sws_.get();
     }
-    sws_.reset(sws_alloc_context());
+    sws_.reset(ff::allocated(sws_alloc_context()));
     SwsContext* s = sws_.get();
     av_opt_set_int(s, "srcw", width, 0);
     av_opt_set_int(s, "srch", height, 0);

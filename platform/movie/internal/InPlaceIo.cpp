@@ -10,7 +10,7 @@ namespace tillowen::movie {
 
 InPlaceIo::InPlaceIo(DataFile* file) : file_(file) {
     constexpr int kBufferSize = 1 << 16;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+    auto* buffer = ff::allocated(static_cast<std::uint8_t*>(av_malloc(kBufferSize)));
     io_.reset(
         avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &InPlaceIo::writePacket, &InPlaceIo::seek));
     if (!io_) {

@@ -224,7 +224,7 @@ MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
             } else if (track->isSound()) {
                 // Sound is written as PCM, as SoundRenderOutput writes it.
                 const int rate = media.sampleRate() > 0 ? media.sampleRate() : 48000;
-                ff::ParametersPtr pcm(avcodec_parameters_alloc());
+                ff::ParametersPtr pcm = ff::makeParameters();
                 ff::setPcmS16(pcm.get(), rate, std::clamp(media.channels(), 1, 2));
                 add(std::make_unique<EmptyTrackOutput>(pcm.get(), AVRational{1, rate}), {0, 1});
             }

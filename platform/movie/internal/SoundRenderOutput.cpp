@@ -24,7 +24,7 @@ SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
             break;
         }
     }
-    params_.reset(avcodec_parameters_alloc());
+    params_ = ff::makeParameters();
     ff::setPcmS16(params_.get(), rate_, channels_);
     // Start inside the edit that plays at `from`.
     while (from > 0 && edit_ < edits_.size() && editStart_ + edits_[edit_].duration <= from) {

@@ -37,8 +37,7 @@ VideoCopyOutput::VideoCopyOutput(const Track& track, const FramePlan& plan) : me
         }
     }
     int first = packets_.empty() ? 0 : packets_.front().media;
-    params_.reset(avcodec_parameters_alloc());
-    avcodec_parameters_copy(params_.get(), medias_[static_cast<std::size_t>(first)]->codec().parameters());
+    params_ = ff::makeParameters(medias_[static_cast<std::size_t>(first)]->codec().parameters());
 }
 
 VideoCopyOutput::~VideoCopyOutput() = default;
@@ -135,7 +134,7 @@ bool VideoCopyOutput::next(AVPacket* packet) {
     const Sample& s = m.samples()[o.sample];
     av_packet_unref(packet);
     if (zeros_) {
-        packet->buf = av_buffer_ref(zeros_.get());
+        packet->buf = ff::allocated(av_buffer_ref(zeros_.get()));
         packet->data = zeros_->data;
         packet->size = s.size;
     } else {

@@ -25,8 +25,7 @@ VideoRenderOutput::VideoRenderOutput(const Track& track, const FramePlan& plan)
     const FourCC codec = Compressors::isAvailable(FourCC("avc1")) ? FourCC("avc1") : FourCC("jpeg");
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     encoder_ = std::make_unique<FrameEncoder>(codec, 90, width, height, timeBase_, threads, false);
-    params_.reset(avcodec_parameters_alloc());
-    avcodec_parameters_copy(params_.get(), encoder_->description()->parameters());
+    params_ = ff::makeParameters(encoder_->description()->parameters());
 }
 
 VideoRenderOutput::~VideoRenderOutput() = default;
@@ -34,7 +33,9 @@ VideoRenderOutput::~VideoRenderOutput() = default;
 void VideoRenderOutput::fill() {
     auto sink = [this](AVPacket* pkt) {
         ff::PacketPtr copy = ff::makePacket();
-        av_packet_ref(copy.get(), pkt);
+        if (av_packet_ref(copy.get(), pkt) < 0) {
+            throw MovieError("Out of memory");
+        }
         auto it = durations_.find(copy->pts);
         if (it != durations_.end()) {
             copy->duration = it->second;
