@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <optional>
 
+#include "common/Guarded.h"
 #include "movie/Movie.h"
 #include "movie/MoviePlayback.h"
 #include "platform/framework/Dispatch.h"
@@ -31,22 +31,21 @@ class FrameMailbox {
 public:
     // Playback thread. True when the box was empty, so the event loop has to be told.
     bool Put(const Frame& frame) {
-        std::lock_guard lock(mutex_);
-        const bool wasEmpty = !frame_;
-        frame_ = frame;
+        auto box = frame_.Lock();
+        const bool wasEmpty = !*box;
+        *box = frame;
         return wasEmpty;
     }
     // Event loop.
     std::optional<Frame> Take() {
-        std::lock_guard lock(mutex_);
-        std::optional<Frame> out = std::move(frame_);
-        frame_.reset();
+        auto box = frame_.Lock();
+        std::optional<Frame> out = std::move(*box);
+        box->reset();
         return out;
     }
 
 private:
-    std::mutex mutex_;
-    std::optional<Frame> frame_;
+    common::Guarded<std::optional<Frame>> frame_;
 };
 
 QImage ToImage(const Frame& f) {

@@ -61,9 +61,9 @@ const std::vector<std::uint32_t>& Media::sortedOrder(Table& table) {
     return table.order;
 }
 
-const std::vector<std::uint32_t>& Media::presentationOrder() const {
+std::uint32_t Media::sampleShownAt(std::size_t presentationIndex) const {
     auto table = table_.Lock();
-    return sortedOrder(*table);
+    return sortedOrder(*table).at(presentationIndex);
 }
 
 std::int64_t Media::presentationIndexAt(std::int64_t t) const {

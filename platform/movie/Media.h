@@ -18,9 +18,8 @@ class DataFile;         // an open file that holds sample data; defined inside t
 // scrap and undo states, so nothing here changes once a recording has finished.
 //
 // Threads: a recording's encoder thread appends samples (appendSample) while other threads may
-// read the table: the sample table sits beside its mutex, and every call takes it. samples() and
-// presentationOrder() hand out references into the table, which an append may move: use them
-// only once the recording has been drained (playback, editing and saving all come after).
+// read the table: the sample table sits beside its mutex, and every call takes it and hands back
+// a copy, never a reference into the table, which an append may move.
 class Media {
 public:
     Media(FourCC type, std::int64_t timeScale, std::shared_ptr<const CodecDescription> codec,
@@ -40,7 +39,8 @@ public:
     int channels() const;
 
     void appendSample(const Sample& sample);
-    const std::vector<Sample>& samples() const { return table_.Lock()->samples; }
+    // Sample `index` of the table, in decoding order (index < sampleCount()).
+    Sample sample(std::size_t index) const { return table_.Lock()->samples.at(index); }
     std::size_t sampleCount() const { return table_.Lock()->samples.size(); }
     // True when every sample is a sync sample shown in decoding order (intra-only codecs).
     bool allSync() const { return table_.Lock()->allSync; }
@@ -50,10 +50,11 @@ public:
     std::int64_t startTime() const { return table_.Lock()->start; }
     std::int64_t endTime() const { return table_.Lock()->end; }
 
-    // Sample indices (decoding order) sorted by presentation time.
-    const std::vector<std::uint32_t>& presentationOrder() const;
-    // Index into presentationOrder() of the sample shown at media time t (the last one that
-    // starts at or before t), or -1 when t is before the first.
+    // The sample (its decoding-order index) shown `presentationIndex`-th, counting in
+    // presentation order (presentationIndex < sampleCount()).
+    std::uint32_t sampleShownAt(std::size_t presentationIndex) const;
+    // Presentation index of the sample shown at media time t (the last one that starts at or
+    // before t), or -1 when t is before the first.
     std::int64_t presentationIndexAt(std::int64_t t) const;
 
 private:

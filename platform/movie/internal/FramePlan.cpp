@@ -30,16 +30,17 @@ FramePlan::FramePlan(const Track& track) {
         if (media.reordered()) {
             copyable_ = false;
         }
-        const auto& order = media.presentationOrder();
-        const auto& samples = media.samples();
+        const auto count = static_cast<std::int64_t>(media.sampleCount());
         const TimeValue m0 = e.mediaTime;
         const TimeValue m1 = e.mediaTime + e.mediaDuration;
         std::int64_t pi = std::max<std::int64_t>(0, media.presentationIndexAt(m0));
-        for (; pi < static_cast<std::int64_t>(order.size()); ++pi) {
-            const Sample& s = samples[order[static_cast<std::size_t>(pi)]];
-            const bool last = pi + 1 == static_cast<std::int64_t>(order.size());
-            const TimeValue sEnd0 = last ? std::max(s.pts() + s.duration, m1)
-                                         : samples[order[static_cast<std::size_t>(pi + 1)]].pts();
+        for (; pi < count; ++pi) {
+            const std::uint32_t shown = media.sampleShownAt(static_cast<std::size_t>(pi));
+            const Sample s = media.sample(shown);
+            const bool last = pi + 1 == count;
+            const TimeValue sEnd0 =
+                last ? std::max(s.pts() + s.duration, m1)
+                     : media.sample(media.sampleShownAt(static_cast<std::size_t>(pi + 1))).pts();
             const TimeValue sStart = std::max(s.pts(), m0);
             const TimeValue sEnd = std::min(sEnd0, m1);
             if (sStart >= m1) {
@@ -53,8 +54,7 @@ FramePlan::FramePlan(const Track& track) {
             if (t1 <= t0) {
                 continue;
             }
-            frames_.push_back(
-                PlannedFrame{e.mediaIndex, order[static_cast<std::size_t>(pi)], pi, t0, t1 - t0});
+            frames_.push_back(PlannedFrame{e.mediaIndex, shown, pi, t0, t1 - t0});
         }
         editStart += e.duration;
     }
@@ -69,7 +69,7 @@ FramePlan::FramePlan(const Track& track) {
             }
             const bool continues =
                 i > 0 && frames_[i - 1].media == f.media && frames_[i - 1].sample + 1 == f.sample;
-            if (!continues && !media.samples()[f.sample].sync) {
+            if (!continues && !media.sample(f.sample).sync) {
                 copyable_ = false;
                 break;
             }

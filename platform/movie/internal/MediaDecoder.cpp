@@ -26,8 +26,7 @@ void MediaDecoder::restart(std::int64_t sampleIndex) {
 }
 
 bool MediaDecoder::sendNext() {
-    const auto& samples = media_->samples();
-    if (nextSample_ >= static_cast<std::int64_t>(samples.size())) {
+    if (nextSample_ >= static_cast<std::int64_t>(media_->sampleCount())) {
         if (!draining_) {
             draining_ = true;
             avcodec_send_packet(codec_.get(), nullptr);
@@ -35,7 +34,7 @@ bool MediaDecoder::sendNext() {
         }
         return false;
     }
-    const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
+    const Sample s = media_->sample(static_cast<std::size_t>(nextSample_++));
     loadSamplePacket(packet_.get(), *media_, s);
     const int rc = avcodec_send_packet(codec_.get(), packet_.get());
     if (rc < 0 && rc != AVERROR(EAGAIN)) {
@@ -46,18 +45,16 @@ bool MediaDecoder::sendNext() {
 }
 
 const AVFrame* MediaDecoder::picture(std::int64_t presentationIndex) {
-    const auto& order = media_->presentationOrder();
-    const auto& samples = media_->samples();
-    if (presentationIndex < 0 || presentationIndex >= static_cast<std::int64_t>(order.size())) {
+    if (presentationIndex < 0 || presentationIndex >= static_cast<std::int64_t>(media_->sampleCount())) {
         throw MovieError("No such picture");
     }
-    const std::int64_t target = order[static_cast<std::size_t>(presentationIndex)];
-    const std::int64_t targetPts = samples[static_cast<std::size_t>(target)].pts();
+    const std::int64_t target = media_->sampleShownAt(static_cast<std::size_t>(presentationIndex));
+    const std::int64_t targetPts = media_->sample(static_cast<std::size_t>(target)).pts();
     if (haveFrame_ && lastPts_ == targetPts) {
         return frame_.get();
     }
     std::int64_t sync = target;
-    while (sync > 0 && !samples[static_cast<std::size_t>(sync)].sync) {
+    while (sync > 0 && !media_->sample(static_cast<std::size_t>(sync)).sync) {
         --sync;
     }
     if (draining_ || (haveFrame_ && lastPts_ > targetPts) || nextSample_ < sync ||

@@ -6,6 +6,7 @@
 #include "MovieError.h"
 #include "OpenDecoder.h"
 #include "SamplePacket.h"
+#include "TimeArithmetic.h"
 
 #include <algorithm>
 
@@ -21,22 +22,21 @@ SoundReader::SoundReader(std::shared_ptr<const Media> media, int channels)
 SoundReader::~SoundReader() = default;
 
 void SoundReader::seek(std::int64_t frame) {
-    const std::int64_t mediaTime = frame * media_->timeScale() / rate_;
+    const std::int64_t mediaTime = mulDivTruncated(frame, media_->timeScale(), rate_);
     std::int64_t pi = std::max<std::int64_t>(0, media_->presentationIndexAt(mediaTime));
     pi = std::max<std::int64_t>(0, pi - 1); // one packet early, for codecs that need priming
-    const auto& order = media_->presentationOrder();
-    nextSample_ = order.empty() ? 0 : order[static_cast<std::size_t>(pi)];
+    const bool empty = media_->sampleCount() == 0;
+    nextSample_ = empty ? 0 : media_->sampleShownAt(static_cast<std::size_t>(pi));
     avcodec_flush_buffers(codec_.get());
     ended_ = false;
     buffer_.clear();
-    bufferStart_ = order.empty() ? 0
-                                 : media_->samples()[static_cast<std::size_t>(nextSample_)].pts() * rate_ /
-                                       media_->timeScale();
+    bufferStart_ = empty ? 0
+                         : mulDivTruncated(media_->sample(static_cast<std::size_t>(nextSample_)).pts(), rate_,
+                                           media_->timeScale());
     positioned_ = true;
 }
 
 bool SoundReader::decodeMore() {
-    const auto& samples = media_->samples();
     while (true) {
         const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
         if (rc == 0) {
@@ -71,7 +71,7 @@ bool SoundReader::decodeMore() {
             return true;
         }
         if (rc == AVERROR(EAGAIN)) {
-            if (nextSample_ >= static_cast<std::int64_t>(samples.size())) {
+            if (nextSample_ >= static_cast<std::int64_t>(media_->sampleCount())) {
                 if (ended_) {
                     return false;
                 }
@@ -79,7 +79,7 @@ bool SoundReader::decodeMore() {
                 avcodec_send_packet(codec_.get(), nullptr);
                 continue;
             }
-            const Sample& s = samples[static_cast<std::size_t>(nextSample_++)];
+            const Sample s = media_->sample(static_cast<std::size_t>(nextSample_++));
             loadSamplePacket(packet_.get(), *media_, s);
             avcodec_send_packet(codec_.get(), packet_.get());
             continue;

@@ -25,9 +25,9 @@ VideoCopyOutput::VideoCopyOutput(const Track& track, const FramePlan& plan) : me
         const std::int64_t shift =
             plan.wholeMediaOffset() * media.timeScale() / (movie ? movie->timeScale() : 600) -
             media.startTime();
-        const auto& samples = media.samples();
-        for (std::uint32_t i = 0; i < samples.size(); ++i) {
-            const Sample& s = samples[i];
+        const std::size_t count = media.sampleCount();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Sample s = media.sample(i);
             packets_.push_back(Out{mediaIndex, i, s.dts + shift, s.pts() + shift, s.duration});
         }
     } else {
@@ -55,7 +55,7 @@ std::int64_t VideoCopyOutput::nextPosition() const {
         return -1;
     }
     const Out& o = packets_[next_];
-    return medias_[static_cast<std::size_t>(o.media)]->samples()[o.sample].position;
+    return medias_[static_cast<std::size_t>(o.media)]->sample(o.sample).position;
 }
 
 bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
@@ -71,7 +71,7 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
         // Samples nextSample .. upTo - 1 were left out: put them back for one unit each.
         const Media& m = *medias_[static_cast<std::size_t>(media)];
         for (; nextSample < upTo; ++nextSample) {
-            const Sample& s = m.samples()[static_cast<std::size_t>(nextSample)];
+            const Sample s = m.sample(static_cast<std::size_t>(nextSample));
             if (s.position != pos || room <= 1) {
                 return false;
             }
@@ -95,7 +95,7 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
         o.pts += skipped;
         o.dts += skipped;
         o.duration -= skipped;
-        const Sample& s = m.samples()[o.sample];
+        const Sample s = m.sample(o.sample);
         if (s.position != pos) {
             return false;
         }
@@ -117,7 +117,7 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
 void VideoCopyOutput::usePlaceholders() {
     std::int32_t largest = 0;
     for (const Out& o : packets_) {
-        largest = std::max(largest, medias_[static_cast<std::size_t>(o.media)]->samples()[o.sample].size);
+        largest = std::max(largest, medias_[static_cast<std::size_t>(o.media)]->sample(o.sample).size);
     }
     zeros_.reset(av_buffer_allocz(static_cast<std::size_t>(largest) + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!zeros_) {
@@ -131,7 +131,7 @@ bool VideoCopyOutput::next(AVPacket* packet) {
     }
     const Out& o = packets_[next_++];
     const Media& m = *medias_[static_cast<std::size_t>(o.media)];
-    const Sample& s = m.samples()[o.sample];
+    const Sample s = m.sample(o.sample);
     av_packet_unref(packet);
     if (zeros_) {
         packet->buf = ff::allocated(av_buffer_ref(zeros_.get()));
