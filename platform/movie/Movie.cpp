@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <numeric>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,23 @@ struct Movie::EditState {
 };
 
 namespace {
+
+// The process's file mode mask, read without setting it (setting it to read it would race other
+// threads creating files); nothing when the system does not say.
+std::optional<mode_t> fileModeMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            try {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 // Writes through a temporary file in the destination's folder and renames it over the target, so
 // the target is either the old file or the complete new one.
@@ -51,11 +70,10 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
         const auto old = std::filesystem::status(destination, ec);
         if (!ec && std::filesystem::exists(old)) {
             std::filesystem::permissions(temp, old.permissions(), ec);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            // A picture sequence is a folder, which needs its search bits.
-            ::chmod(temp.c_str(), (std::filesystem::is_directory(temp, ec) ? 0777 : 0666) & ~mask);
+        } else if (const auto mask = fileModeMask()) {
+            // A picture sequence is a folder, which needs its search bits. Where the mask cannot
+            // be read, the file stays private.
+            ::chmod(temp.c_str(), (std::filesystem::is_directory(temp, ec) ? 0777 : 0666) & ~*mask);
         }
         std::filesystem::rename(temp, destination, ec);
         if (ec) {

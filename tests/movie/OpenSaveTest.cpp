@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace tillowen::movie {
 namespace {
@@ -131,8 +132,14 @@ TEST_F(MovieOpened, FlattenedCopyWorksWithoutItsSource) {
         auto movie = Movie::open(source);
         movie->setSelection({at(*movie, 0.2), at(*movie, 0.3)});
         movie->clear();
+        const mode_t mask = ::umask(027);
         movie->flatten(copy, FlattenOptions{true});
+        // The new file takes the user's mask, which saving leaves as it was.
+        EXPECT_EQ(::umask(mask), 027u);
     }
+    EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     std::filesystem::remove(source);
     const auto streams = probe(copy);
     ASSERT_EQ(streams.size(), 2u);
