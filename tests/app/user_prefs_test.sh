@@ -10,7 +10,8 @@
 # folder, since the build tree is not the user's to write.
 set -euo pipefail
 exe="$1"
-[ "$(id -u)" = 0 ] || { echo "skipped: needs root to run the program as nobody"; exit 0; }
+# 77: skipped (CTest's SKIP_RETURN_CODE), so a run without root is not counted as a pass.
+[ "$(id -u)" = 0 ] || { echo "skipped: needs root to run the program as nobody"; exit 77; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 chmod 755 "$work"
 
