@@ -9,6 +9,7 @@
 #include "internal/LibraryInit.h"
 #include "internal/MovieOpener.h"
 #include "internal/MovieWriter.h"
+#include "internal/TimeArithmetic.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,7 +110,7 @@ std::int64_t timeScaleFor(double fps, std::int64_t& frameDuration) {
                 den /= g;
                 const std::int64_t scale = (600 * den) % num == 0 ? 600 : std::lcm<std::int64_t>(num, 60);
                 if (scale <= 0x7fffffff) {
-                    frameDuration = scale * den / num;
+                    frameDuration = mulDivTruncated(scale, den, num);
                     return scale;
                 }
                 break;
@@ -188,7 +189,7 @@ void Movie::setTimeScale(std::int64_t timeScale) {
     for (auto& t : tracks_) {
         t->editList().rescale(timeScale_, timeScale);
     }
-    currentTime_ = currentTime_ * timeScale / timeScale_;
+    currentTime_ = mulDivTruncated(currentTime_, timeScale, timeScale_);
     timeScale_ = timeScale;
 }
 
@@ -345,7 +346,7 @@ void Movie::insertSegment(const Movie& source, TimeValue sourceStart, TimeValue 
         lists.push_back(std::move(list));
         medias.push_back(st->medias());
     }
-    const TimeValue inserted = sourceDuration * timeScale_ / source.timeScale_;
+    const TimeValue inserted = mulDivTruncated(sourceDuration, timeScale_, source.timeScale_);
     std::vector<std::shared_ptr<Track>> touched;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         auto target = matchingTrack(*pieces[i].sourceTrack, pieces[i].ordinal);
@@ -470,7 +471,7 @@ void Movie::paste() {
     saveUndoState();
     deleteSegment(selection_.start, selection_.length);
     insertSegment(*scrap, 0, scrap->duration(), selection_.start);
-    selection_.length = scrap->duration() * timeScale_ / scrap->timeScale();
+    selection_.length = mulDivTruncated(scrap->duration(), timeScale_, scrap->timeScale());
 }
 
 void Movie::trim() {

@@ -8,6 +8,7 @@
 #include "internal/CodecDescription.h"
 #include "internal/DataFile.h"
 #include "internal/RecordingEncoder.h"
+#include "internal/TimeArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ void Track::appendSamples(const std::int16_t* interleaved, std::size_t frames) {
     medias_.front()->appendSample(s);
     soundFrames_ += static_cast<std::int64_t>(frames);
     // The recorded sound is one edit over all of it at its own rate.
-    const TimeValue movieTime = soundFrames_ * m->timeScale() / sampleRate_;
+    const TimeValue movieTime = mulDivTruncated(soundFrames_, m->timeScale(), sampleRate_);
     edits_ = EditList();
     edits_.append(Edit{movieTime, 0, soundFrames_, 0});
 }

@@ -216,6 +216,22 @@ TEST(MovieDamagedTimes, NoSampleRateOrTimeScaleIsNeverDividedBy) {
     }
 }
 
+// Sample tables keep reordering offsets and durations in 32 bits: a file whose pictures are shown
+// 7 hours after they are decoded (2^31 units of its 90 kHz clock) is refused with the reason,
+// never opened with the times wrapped round.
+TEST(MovieDamagedTimes, TimesBeyondThirtyTwoBitsAreRefusedNotWrapped) {
+    test::TempFolder dir;
+    const auto file = dir / "late.ts";
+    run("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=1 -vf setpts=N*25200/TB -fps_mode passthrough "
+        "-frames:v 3 -c:v mpeg2video '" +
+        file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::string error;
+    EXPECT_FALSE(Movie::open(file, error));
+    EXPECT_TRUE(contains(error, "late.ts")) << error;
+    EXPECT_TRUE(contains(error, "longer than a movie can time")) << error;
+}
+
 // The disk fills during a recording: appending stops with the system's reason, and the commit
 // still writes a movie with every picture that reached the disk before. Large pictures followed
 // by the recorder's sound merge, which no longer fits; and many tiny pictures each retimed to its

@@ -13,7 +13,6 @@
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/MenuItems.h"
-#include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
 
 using namespace platform;
@@ -23,25 +22,11 @@ using moviestest::ProbeMovie;
 using moviestest::WaitFor;
 namespace fs = std::filesystem;
 
-class MovieWindowTest : public ::testing::Test {
+class MovieWindowTest : public moviestest::MovieWindowsTest {
 protected:
     void SetUp() override {
         testapp::StartProgram();
         dir = testapp::TempDir();
-    }
-
-    // Opens the movie and waits until its window is up.
-    std::shared_ptr<MovieW> Open(const fs::path& file, bool captured = false) {
-        Quorvane_Module::captured = captured;
-        App().OpenMovie(FolderItem::FromPath(file));
-        Quorvane_Module::captured = false;
-        auto windows = MovieWindows();
-        if (windows.empty()) {
-            return nullptr;
-        }
-        auto w = windows.front();
-        WaitFor([&] { return w->MoviePlayer1->widget()->isVisible(); });
-        return w;
     }
 
     static double Duration(const MovieW& w) { return w.tmovie->Duration(); }

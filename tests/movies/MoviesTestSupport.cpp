@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/App.h"
+#include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
 #include "platform/Framework.h"
 
@@ -212,10 +213,17 @@ void MovieWindowsTest::TearDown() {
     }
 }
 
-std::shared_ptr<MovieW> MovieWindowsTest::Open(const std::filesystem::path& file) {
+std::shared_ptr<MovieW> MovieWindowsTest::Open(const std::filesystem::path& file, bool captured) {
+    Quorvane_Module::captured = captured;
     App().OpenMovie(platform::FolderItem::FromPath(file));
+    Quorvane_Module::captured = false;
     auto windows = MovieWindows();
-    return windows.empty() ? nullptr : windows.front();
+    if (windows.empty()) {
+        return nullptr;
+    }
+    auto w = windows.front();
+    WaitFor([&] { return w->MoviePlayer1->widget()->isVisible(); });
+    return w;
 }
 
 } // namespace moviestest

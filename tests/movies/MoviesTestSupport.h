@@ -106,12 +106,13 @@ private:
     std::unique_ptr<Timer> timer_;
 };
 
-// A test that opens movie windows: Open() opens a movie as the user would and returns its window
-// (null when none opened); every movie window still open is closed after the test.
+// A test that opens movie windows: Open() opens a movie as the user would (as the recording just
+// made when `captured`), waits until its window shows and returns it (null when none opened);
+// every movie window still open is closed after the test.
 class MovieWindowsTest : public ::testing::Test {
 protected:
     void TearDown() override;
-    std::shared_ptr<MovieW> Open(const std::filesystem::path& file);
+    std::shared_ptr<MovieW> Open(const std::filesystem::path& file, bool captured = false);
 };
 
 } // namespace moviestest

@@ -6,13 +6,16 @@
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
+#include "TimeArithmetic.h"
 #include "Track.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <unistd.h>
 
 namespace tillowen::movie {
@@ -22,8 +25,9 @@ struct StreamState {
     AVStream* stream = nullptr;
     std::int64_t num = 1; // time base numerator: media time = timestamp * num
     std::vector<Sample> samples;
-    std::shared_ptr<Track> track;
 };
+
+using Streams = std::map<int, StreamState>;
 
 std::filesystem::path scratchPath() {
     const char* tmp = std::getenv("TMPDIR");
@@ -38,9 +42,8 @@ std::filesystem::path scratchPath() {
     return pattern;
 }
 
-} // namespace
-
-std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
+// The demuxer of a file, with its streams found; refuses what is no movie.
+ff::InputPtr openInput(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
     AVFormatContext* raw = nullptr;
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
@@ -56,39 +59,51 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     if (avformat_find_stream_info(raw, nullptr) < 0) {
         throw MovieError("Cannot read that format: " + name);
     }
-    std::map<int, StreamState> streams;
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        AVStream* st = raw->streams[i];
-        const auto type = st->codecpar->codec_type;
-        const bool picture = type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
-        // A damaged file may give a stream no time base or no sample rate: every time of it
-        // would be divided by zero, so it is left out.
-        const bool timed = st->time_base.num > 0 && st->time_base.den > 0;
-        const bool sound = type == AVMEDIA_TYPE_AUDIO && st->codecpar->sample_rate > 0 &&
-                           st->codecpar->ch_layout.nb_channels > 0;
-        if ((picture || sound) && timed && st->codecpar->codec_id != AV_CODEC_ID_NONE) {
-            streams[static_cast<int>(i)].stream = st;
-            streams[static_cast<int>(i)].num = st->time_base.num;
-        } else {
-            st->discard = AVDISCARD_ALL;
+    return input;
+}
+
+} // namespace
+
+// One file being read into a movie. Sample tables keep 64-bit times but 32-bit durations and
+// reordering offsets: a time that does not fit is refused with the reason, never wrapped.
+class MovieOpener::Opening {
+public:
+    Opening(const std::filesystem::path& path, AVFormatContext* input)
+        : name_(path.filename().string()), input_(input),
+          inPlace_(std::strstr(input->iformat->name, "mov") != nullptr) {}
+
+    // The picture and sound streams worth a track; the others are not read.
+    void chooseStreams() {
+        for (unsigned i = 0; i < input_->nb_streams; ++i) {
+            AVStream* st = input_->streams[i];
+            const auto type = st->codecpar->codec_type;
+            const bool picture =
+                type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+            // A damaged file may give a stream no time base or no sample rate: every time of it
+            // would be divided by zero, so it is left out.
+            const bool timed = st->time_base.num > 0 && st->time_base.den > 0;
+            const bool sound = type == AVMEDIA_TYPE_AUDIO && st->codecpar->sample_rate > 0 &&
+                               st->codecpar->ch_layout.nb_channels > 0;
+            if ((picture || sound) && timed && st->codecpar->codec_id != AV_CODEC_ID_NONE) {
+                streams_[static_cast<int>(i)] = StreamState{st, st->time_base.num, {}};
+            } else {
+                st->discard = AVDISCARD_ALL;
+            }
         }
     }
+
+    bool hasStreams() const { return !streams_.empty(); }
     // QuickTime-family files keep each sample's bytes in one piece at its position.
-    const bool inPlace = std::strstr(raw->iformat->name, "mov") != nullptr;
-    if (streams.empty()) {
-        if (inPlace && raw->nb_streams == 0) {
-            // A recording stopped before its first picture: a movie with nothing in it.
-            return Movie::createInMemory(600);
+    bool inPlace() const { return inPlace_; }
+
+    // Where the samples' bytes are read from: the file itself, or a scratch copy of them.
+    void openData(const std::filesystem::path& path) {
+        if (inPlace_) {
+            data_ = std::make_shared<DataFile>(path, DataFile::Mode::Read);
+            return;
         }
-        throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
-    }
-    std::shared_ptr<DataFile> data;
-    std::filesystem::path scratch;
-    if (inPlace) {
-        data = std::make_shared<DataFile>(path, DataFile::Mode::Read);
-    } else {
-        scratch = scratchPath();
-        data = std::make_shared<DataFile>(scratch, DataFile::Mode::Create);
+        const std::filesystem::path scratch = scratchPath();
+        data_ = std::make_shared<DataFile>(scratch, DataFile::Mode::Create);
         // The open file keeps the bytes; the name is not needed.
         std::error_code ignored;
         std::filesystem::remove(scratch, ignored);
@@ -96,15 +111,17 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
 
     // A QuickTime file already holds its sample table: take it from the demuxer's index instead
     // of reading every sample (a long recording is gigabytes). The index has no reordering
-    // offsets, so media with B-frames are read packet by packet.
-    bool fromIndex = inPlace;
-    for (const auto& [index, s] : streams) {
-        if (s.stream->codecpar->video_delay > 0 || avformat_index_get_entries_count(s.stream) <= 0) {
-            fromIndex = false;
+    // offsets, so media with B-frames are read packet by packet. False when it cannot be used.
+    bool readIndex() {
+        if (!inPlace_) {
+            return false;
         }
-    }
-    if (fromIndex) {
-        for (auto& [index, s] : streams) {
+        for (const auto& [index, s] : streams_) {
+            if (s.stream->codecpar->video_delay > 0 || avformat_index_get_entries_count(s.stream) <= 0) {
+                return false;
+            }
+        }
+        for (auto& [index, s] : streams_) {
             const int count = avformat_index_get_entries_count(s.stream);
             for (int i = 0; i < count; ++i) {
                 const AVIndexEntry* e = avformat_index_get_entry(s.stream, i);
@@ -114,11 +131,11 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
                 Sample sample;
                 sample.position = e->pos;
                 sample.size = e->size;
-                sample.dts = e->timestamp * s.num;
+                sample.dts = mediaTime(s, e->timestamp);
                 sample.sync = (e->flags & AVINDEX_KEYFRAME) != 0 ||
                               s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
                 if (!s.samples.empty()) {
-                    s.samples.back().duration = static_cast<std::int32_t>(sample.dts - s.samples.back().dts);
+                    s.samples.back().duration = duration(sample.dts - s.samples.back().dts);
                 }
                 s.samples.push_back(sample);
             }
@@ -127,121 +144,193 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
                 Sample& last = s.samples.back();
                 const std::int64_t first = s.samples.front().dts;
                 const std::int64_t end =
-                    s.stream->duration != AV_NOPTS_VALUE ? first + s.stream->duration * s.num : 0;
-                last.duration = static_cast<std::int32_t>(end > last.dts ? end - last.dts : 0);
+                    s.stream->duration != AV_NOPTS_VALUE ? first + mediaTime(s, s.stream->duration) : 0;
+                last.duration = duration(end > last.dts ? end - last.dts : 0);
             }
         }
+        return true;
     }
-    ff::PacketPtr pkt = ff::makePacket();
-    while (!fromIndex && av_read_frame(raw, pkt.get()) >= 0) {
-        auto it = streams.find(pkt->stream_index);
-        if (it == streams.end() || pkt->size <= 0) {
+
+    // Reads every packet once for its place and times; samples of other containers are copied
+    // into the scratch file on the way.
+    void readPackets() {
+        ff::PacketPtr pkt = ff::makePacket();
+        while (av_read_frame(input_, pkt.get()) >= 0) {
+            auto it = streams_.find(pkt->stream_index);
+            if (it != streams_.end() && pkt->size > 0) {
+                try {
+                    addPacket(it->second, *pkt);
+                } catch (...) {
+                    av_packet_unref(pkt.get());
+                    throw;
+                }
+            }
             av_packet_unref(pkt.get());
-            continue;
         }
-        StreamState& s = it->second;
-        Sample sample;
-        sample.size = pkt->size;
-        if (inPlace && pkt->pos >= 0) {
-            sample.position = pkt->pos;
-        } else if (inPlace) {
-            av_packet_unref(pkt.get());
-            throw MovieError("Cannot read that format: " + name + " has samples without a position");
-        } else {
-            sample.position = data->append(pkt->data, static_cast<std::size_t>(pkt->size));
-        }
-        std::int64_t dts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
-        std::int64_t pts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : dts;
-        if (dts == AV_NOPTS_VALUE) {
-            dts = pts = s.samples.empty() ? 0 : s.samples.back().dts + s.samples.back().duration;
-        }
-        sample.dts = dts * s.num;
-        sample.ctsOffset = static_cast<std::int32_t>((pts - dts) * s.num);
-        sample.duration = static_cast<std::int32_t>(pkt->duration * s.num);
-        sample.sync = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
-        if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            sample.sync = true;
-        }
-        s.samples.push_back(sample);
-        av_packet_unref(pkt.get());
     }
 
     // The movie's time scale: the picture's own, so cuts fall exactly on frames.
-    std::int64_t timeScale = 600;
-    for (auto& [index, s] : streams) {
-        if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !s.samples.empty()) {
-            timeScale = std::clamp<std::int64_t>(s.stream->time_base.den, 1, 1'000'000);
-            break;
+    std::int64_t timeScale() const {
+        for (const auto& [index, s] : streams_) {
+            if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !s.samples.empty()) {
+                return std::clamp<std::int64_t>(s.stream->time_base.den, 1, 1'000'000);
+            }
         }
+        return 600;
     }
-    auto movie = Movie::createInMemory(timeScale);
-    // Earliest start over all tracks: time zero of the movie.
-    std::int64_t earliestUs = INT64_MAX;
-    for (auto& [index, s] : streams) {
-        if (!s.samples.empty()) {
-            std::int64_t first = INT64_MAX;
+
+    // One track per stream, all starting at the earliest sample of any of them.
+    std::shared_ptr<Movie> makeMovie() {
+        const std::int64_t scale = timeScale();
+        auto movie = Movie::createInMemory(scale);
+        const std::int64_t zeroUs = earliestStartUs();
+        for (auto& [index, s] : streams_) {
+            addTrack(*movie, s, scale, zeroUs);
+        }
+        return movie;
+    }
+
+private:
+    [[noreturn]] void refuse(const std::string& why) const {
+        throw MovieError("Cannot read that format: " + name_ + " " + why);
+    }
+
+    // A stream's timestamp in media time (the time base's denominator).
+    std::int64_t mediaTime(const StreamState& s, std::int64_t timestamp) const {
+        std::int64_t out = 0;
+        if (__builtin_mul_overflow(timestamp, s.num, &out)) {
+            refuse("has times beyond what a movie can hold");
+        }
+        return out;
+    }
+
+    // A sample's duration or reordering offset, which the sample table keeps in 32 bits.
+    std::int32_t duration(std::int64_t t) const {
+        if (t < std::numeric_limits<std::int32_t>::min() || t > std::numeric_limits<std::int32_t>::max()) {
+            refuse("has a sample lasting longer than a movie can time");
+        }
+        return static_cast<std::int32_t>(t);
+    }
+
+    void addPacket(StreamState& s, const AVPacket& pkt) {
+        Sample sample;
+        sample.size = pkt.size;
+        if (inPlace_ && pkt.pos >= 0) {
+            sample.position = pkt.pos;
+        } else if (inPlace_) {
+            refuse("has samples without a position");
+        } else {
+            sample.position = data_->append(pkt.data, static_cast<std::size_t>(pkt.size));
+        }
+        std::int64_t dts = pkt.dts != AV_NOPTS_VALUE ? pkt.dts : pkt.pts;
+        std::int64_t pts = pkt.pts != AV_NOPTS_VALUE ? pkt.pts : dts;
+        if (dts == AV_NOPTS_VALUE) {
+            dts = pts = s.samples.empty() ? 0 : s.samples.back().dts + s.samples.back().duration;
+            sample.dts = dts;
+        } else {
+            sample.dts = mediaTime(s, dts);
+        }
+        std::int64_t offset = 0;
+        if (__builtin_sub_overflow(pts, dts, &offset)) {
+            refuse("has times beyond what a movie can hold");
+        }
+        sample.ctsOffset = duration(mediaTime(s, offset));
+        sample.duration = duration(mediaTime(s, pkt.duration));
+        sample.sync =
+            (pkt.flags & AV_PKT_FLAG_KEY) != 0 || s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        s.samples.push_back(sample);
+    }
+
+    // Earliest start over all tracks, in microseconds: time zero of the movie. Samples before
+    // time zero (encoder priming) are not shown.
+    std::int64_t earliestStartUs() const {
+        std::int64_t earliest = INT64_MAX;
+        for (const auto& [index, s] : streams_) {
             for (const Sample& x : s.samples) {
-                first = std::min(first, x.pts());
+                earliest = std::min(earliest, mulDiv(x.pts(), 1'000'000, s.stream->time_base.den));
             }
-            earliestUs = std::min(earliestUs, av_rescale(first, 1'000'000, s.stream->time_base.den));
+        }
+        return std::max<std::int64_t>(earliest, 0);
+    }
+
+    // Samples without a duration last until the next one starts.
+    void fillDurations(std::vector<Sample>& samples) const {
+        std::vector<std::size_t> byPts(samples.size());
+        std::iota(byPts.begin(), byPts.end(), std::size_t{0});
+        std::stable_sort(byPts.begin(), byPts.end(),
+                         [&](std::size_t a, std::size_t b) { return samples[a].pts() < samples[b].pts(); });
+        for (std::size_t k = 0; k + 1 < byPts.size(); ++k) {
+            Sample& x = samples[byPts[k]];
+            if (x.duration <= 0) {
+                x.duration = duration(samples[byPts[k + 1]].pts() - x.pts());
+            }
+        }
+        Sample& lastSample = samples[byPts.back()];
+        if (lastSample.duration <= 0) {
+            lastSample.duration = byPts.size() > 1 ? samples[byPts[byPts.size() - 2]].duration : 1;
         }
     }
-    // Samples before time zero (encoder priming) are not shown.
-    earliestUs = std::max<std::int64_t>(earliestUs, 0);
-    for (auto& [index, s] : streams) {
+
+    void addTrack(Movie& movie, StreamState& s, std::int64_t scale, std::int64_t zeroUs) {
+        const AVCodecParameters* par = s.stream->codecpar;
         if (s.samples.empty()) {
-            if (s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
                 // A recording stopped before its first picture: an empty video track.
-                movie->makeTrack(kVideoMedia)
-                    ->setDimensions(s.stream->codecpar->width, s.stream->codecpar->height);
+                movie.makeTrack(kVideoMedia)->setDimensions(par->width, par->height);
             }
-            continue;
+            return;
         }
+        fillDurations(s.samples);
         const std::int64_t mediaScale = s.stream->time_base.den;
-        // Samples without a duration last until the next one starts.
-        std::vector<std::size_t> byPts(s.samples.size());
-        for (std::size_t i = 0; i < byPts.size(); ++i) {
-            byPts[i] = i;
-        }
-        // Captured by name: Clang 14 cannot capture a structured binding.
-        std::stable_sort(byPts.begin(), byPts.end(), [&samples = s.samples](std::size_t a, std::size_t b) {
-            return samples[a].pts() < samples[b].pts();
-        });
-        for (std::size_t k = 0; k + 1 < byPts.size(); ++k) {
-            Sample& x = s.samples[byPts[k]];
-            if (x.duration <= 0) {
-                x.duration = static_cast<std::int32_t>(s.samples[byPts[k + 1]].pts() - x.pts());
-            }
-        }
-        Sample& lastSample = s.samples[byPts.back()];
-        if (lastSample.duration <= 0) {
-            lastSample.duration = byPts.size() > 1 ? s.samples[byPts[byPts.size() - 2]].duration : 1;
-        }
-        const auto type = s.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoMedia : kSoundMedia;
-        auto codec = std::make_shared<const CodecDescription>(s.stream->codecpar);
-        auto media = std::make_shared<Media>(type, mediaScale, codec, data);
+        const auto type = par->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoMedia : kSoundMedia;
+        auto media =
+            std::make_shared<Media>(type, mediaScale, std::make_shared<const CodecDescription>(par), data_);
         for (const Sample& x : s.samples) {
             media->appendSample(x);
         }
-        auto track = movie->makeTrack(type);
+        auto track = movie.makeTrack(type);
         const int mediaIndex = track->addMedia(media);
         if (type == kVideoMedia) {
-            track->setDimensions(s.stream->codecpar->width, s.stream->codecpar->height);
+            track->setDimensions(par->width, par->height);
         }
-        const std::int64_t zero = av_rescale(earliestUs, mediaScale, 1'000'000);
+        const std::int64_t zero = mulDiv(zeroUs, mediaScale, 1'000'000);
         const std::int64_t mediaStart = std::max(media->startTime(), zero);
-        const std::int64_t offset = av_rescale(mediaStart - zero, timeScale, mediaScale);
+        const std::int64_t offset = mulDiv(mediaStart - zero, scale, mediaScale);
         const std::int64_t mediaDuration = media->endTime() - mediaStart;
-        const std::int64_t movieDuration = av_rescale(mediaDuration, timeScale, mediaScale);
         if (mediaDuration <= 0) {
-            continue;
+            return;
         }
         if (offset > 0) {
             track->editList().append(Edit{offset, 0, 0, -1});
         }
-        track->editList().append(Edit{movieDuration, mediaStart, mediaDuration, mediaIndex});
+        track->editList().append(
+            Edit{mulDiv(mediaDuration, scale, mediaScale), mediaStart, mediaDuration, mediaIndex});
     }
-    return movie;
+
+    const std::string name_;
+    AVFormatContext* const input_;
+    const bool inPlace_;
+    Streams streams_;
+    std::shared_ptr<DataFile> data_;
+};
+
+std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
+    ff::InputPtr input = openInput(path);
+    Opening opening(path, input.get());
+    opening.chooseStreams();
+    if (!opening.hasStreams()) {
+        if (opening.inPlace() && input->nb_streams == 0) {
+            // A recording stopped before its first picture: a movie with nothing in it.
+            return Movie::createInMemory(600);
+        }
+        throw MovieError("Cannot read that format: " + path.filename().string() +
+                         " holds no picture or sound");
+    }
+    opening.openData(path);
+    if (!opening.readIndex()) {
+        opening.readPackets();
+    }
+    return opening.makeMovie();
 }
 
 } // namespace tillowen::movie

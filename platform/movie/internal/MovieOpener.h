@@ -13,6 +13,9 @@ class Movie;
 class MovieOpener {
 public:
     static std::shared_ptr<Movie> open(const std::filesystem::path& path);
+
+private:
+    class Opening; // one file being read, job by job
 };
 
 } // namespace tillowen::movie

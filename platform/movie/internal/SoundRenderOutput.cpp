@@ -37,8 +37,8 @@ SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
         if (!e.empty()) {
             const std::int64_t total = outFrame(editStart_ + e.duration) - outFrame(editStart_);
             const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
-            const std::int64_t srcCount = e.mediaDuration * m.sampleRate() / m.timeScale();
-            sourceFed_ = total > 0 ? doneInEdit_ * srcCount / total : 0;
+            const std::int64_t srcCount = mulDivTruncated(e.mediaDuration, m.sampleRate(), m.timeScale());
+            sourceFed_ = total > 0 ? mulDivTruncated(doneInEdit_, srcCount, total) : 0;
         }
     }
     written_ = outFrame(from);
@@ -64,8 +64,8 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
                 std::make_unique<SoundReader>(medias_[static_cast<std::size_t>(e.mediaIndex)], channels_);
         }
         const int srcRate = reader->sampleRate();
-        const std::int64_t srcStart = e.mediaTime * srcRate / m.timeScale();
-        const std::int64_t srcCount = e.mediaDuration * srcRate / m.timeScale();
+        const std::int64_t srcStart = mulDivTruncated(e.mediaTime, srcRate, m.timeScale());
+        const std::int64_t srcCount = mulDivTruncated(e.mediaDuration, srcRate, m.timeScale());
         // Source frames per output frame: 1 when the segment plays at its own speed and rate.
         const double ratio = total > 0 ? static_cast<double>(srcCount) / static_cast<double>(total) : 1.0;
         if (std::fabs(ratio - 1.0) < 1e-3) {

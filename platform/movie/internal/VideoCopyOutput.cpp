@@ -6,6 +6,7 @@
 #include "Movie.h"
 #include "MovieError.h"
 #include "SamplePacket.h"
+#include "TimeArithmetic.h"
 #include "Track.h"
 
 namespace tillowen::movie {
@@ -23,7 +24,7 @@ VideoCopyOutput::VideoCopyOutput(const Track& track, const FramePlan& plan) : me
         const Media& media = *medias_[static_cast<std::size_t>(mediaIndex)];
         timeBase_ = AVRational{1, static_cast<int>(media.timeScale())};
         const std::int64_t shift =
-            plan.wholeMediaOffset() * media.timeScale() / (movie ? movie->timeScale() : 600) -
+            mulDivTruncated(plan.wholeMediaOffset(), media.timeScale(), movie ? movie->timeScale() : 600) -
             media.startTime();
         const std::size_t count = media.sampleCount();
         for (std::uint32_t i = 0; i < count; ++i) {
