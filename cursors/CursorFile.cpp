@@ -1,5 +1,6 @@
 #include "cursors/CursorFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Quorvane_Module.h"
@@ -17,6 +18,15 @@ FolderItemPtr CursorFolder() {
 }
 
 namespace {
+
+// An offset as the pointer picture can use it: one that is no number would throw the picture off
+// every frame, and one beyond any screen's coordinates would overflow the drawing's arithmetic.
+// Either way the picture lands nowhere on screen, so nothing the user could see changes.
+double UsableOffset(double offset) {
+    constexpr double kFarthest = 32767; // the farthest coordinate of an X11 screen
+    return std::isfinite(offset) ? std::clamp(offset, -kFarthest, kFarthest) : 0.0;
+}
+
 void ReadPixels(BinaryStream& s, Picture& p, int w, int h) {
     std::string bytes = s.Read(static_cast<std::int64_t>(w) * h * 3);
     std::size_t i = 0;
@@ -54,18 +64,16 @@ PicturePtr LoadCursor(const FolderItemPtr& item) {
     Picture mask(w, h);
     ReadPixels(*s, mask, w, h);
     Need(pic->Mask(true)).Graphics().DrawPicture(mask, 0, 0);
-    // An offset that is no number would throw the pointer picture off every frame.
-    CursorOffsetX = std::isfinite(ox) ? ox : 0.0;
-    CursorOffsetY = std::isfinite(oy) ? oy : 0.0;
+    CursorOffsetX = UsableOffset(ox);
+    CursorOffsetY = UsableOffset(oy);
     return pic;
 }
 
 PicturePtr LoadCursor2(const FolderItemPtr& item) {
     double ox = CursorOffsetX, oy = CursorOffsetY;
     auto pic = LoadCursor(item);
-    // An offset that is no number would throw the pointer picture off every frame.
-    CursorOffsetX = std::isfinite(ox) ? ox : 0.0;
-    CursorOffsetY = std::isfinite(oy) ? oy : 0.0;
+    CursorOffsetX = UsableOffset(ox);
+    CursorOffsetY = UsableOffset(oy);
     return pic;
 }
 

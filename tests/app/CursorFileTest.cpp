@@ -8,6 +8,8 @@
 #include "TestApp.h"
 #include "app/Quorvane_Module.h"
 #include "cursors/CursorFile.h"
+#include "recording/Main.h"
+#include "recording/screenWin.h"
 
 using namespace platform;
 
@@ -111,6 +113,22 @@ TEST_F(CursorFileTest, OffsetsThatAreNoFiniteNumberReadAsZero) {
         EXPECT_EQ(Quorvane_Module::CursorOffsetX, c.wantX);
         EXPECT_EQ(Quorvane_Module::CursorOffsetY, c.wantY);
     }
+}
+
+// Offsets far beyond any screen are kept within its coordinates, so that the region window (whose
+// arithmetic UBSan watches in the asan run) draws the pointer picture off the desktop.
+TEST(CursorFileOffsets, HugeOffsetsAreDrawnOffTheDesktopByTheRegionWindow) {
+    testapp::StartProgram();
+    auto pic = Quorvane_Module::LoadCursor(FileWith(CursorBytes(1e308, -1e308, 2, 2)));
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(Quorvane_Module::CursorOffsetX, 32767);
+    EXPECT_EQ(Quorvane_Module::CursorOffsetY, -32767);
+    Main::Instance()->MousePic = pic;
+    auto region = screenWin::Instance();
+    region->cursorVis = true;
+    region->load();
+    EXPECT_TRUE(region->screenpict);
+    region->doClose();
 }
 
 TEST_F(CursorFileTest, LoadCursor2KeepsTheOffsetsExactly) {
