@@ -234,5 +234,38 @@ TEST_F(MovieOpened, OtherContainersOpenAndFlatten) {
     }
 }
 
+// An AVI whose sound stream header claims a rate of 1 sample a second: its times would make the
+// 2 s file last a day. It opens as long as the container says, and Save writes its 2 s of sound.
+TEST_F(MovieOpened, DamagedSoundRateOpensAndSavesAtTheFilesLength) {
+    const auto avi = dir / "rate.avi";
+    make(avi, "-c:v mjpeg -c:a pcm_s16le");
+    {
+        std::fstream f(avi, std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // The sound stream's header: "strh", its size, "auds", ...; its rate 32 bytes in.
+        const auto at = bytes.find("auds") - 8;
+        ASSERT_EQ(bytes.compare(at, 4, "strh"), 0);
+        f.seekp(static_cast<std::streamoff>(at + 32));
+        const char one[4] = {1, 0, 0, 0};
+        f.write(one, 4);
+    }
+    ASSERT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=time_base -of csv=p=0 '" +
+                  avi.string() + "'"),
+              "1/1\n");
+    auto movie = Movie::open(avi);
+    EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.05);
+    const auto out = dir / "rate.mov";
+    movie->flatten(out);
+    const auto streams = probe(out);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_NEAR(streams[1].duration, 2.0, 0.05);
+    EXPECT_LT(std::filesystem::file_size(out), 2'000'000u);
+    // The sound is the tone that was recorded, not silence.
+    const std::string volume =
+        run("ffmpeg -v info -i '" + out.string() +
+            "' -map 0:a -af volumedetect -f null - 2>&1 | sed -n 's/.*mean_volume: //p'");
+    EXPECT_GT(std::atof(volume.c_str()), -30.0) << volume;
+}
+
 } // namespace
 } // namespace tillowen::movie

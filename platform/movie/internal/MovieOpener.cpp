@@ -253,6 +253,20 @@ private:
         return std::max<std::int64_t>(earliest, 0);
     }
 
+    // Where a stream's media ends, in its media time. A stream whose time base is damaged (a
+    // sound rate of 1) claims hours the file does not hold: one that runs on more than a second
+    // past the length the container's header gives the file (as players and ffprobe read it) is
+    // cut there. Lengths guessed from the bit rate are no measure.
+    std::int64_t mediaEnd(const Media& media, std::int64_t mediaScale, std::int64_t zero) const {
+        const std::int64_t end = media.endTime();
+        if (input_->duration <= 0 || input_->duration == AV_NOPTS_VALUE ||
+            input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+            return end;
+        }
+        const std::int64_t length = zero + mulDiv(input_->duration, mediaScale, AV_TIME_BASE);
+        return end - length > mediaScale ? length : end;
+    }
+
     // Samples without a duration last until the next one starts.
     void fillDurations(std::vector<Sample>& samples) const {
         std::vector<std::size_t> byPts(samples.size());
@@ -296,7 +310,7 @@ private:
         const std::int64_t zero = mulDiv(zeroUs, mediaScale, 1'000'000);
         const std::int64_t mediaStart = std::max(media->startTime(), zero);
         const std::int64_t offset = mulDiv(mediaStart - zero, scale, mediaScale);
-        const std::int64_t mediaDuration = media->endTime() - mediaStart;
+        const std::int64_t mediaDuration = mediaEnd(*media, mediaScale, zero) - mediaStart;
         if (mediaDuration <= 0) {
             return;
         }
