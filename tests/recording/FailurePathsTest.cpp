@@ -183,10 +183,14 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         const char* name;
         double fps;
         int frames; // -1: more than five, -2: at least the first
-    } cases[] = {
-        {"0", 0, 0},           {"-1", -1, 0},          {"NaN", std::nan(""), 0},
-        {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame, at once)", 0.00001, -2},
-        {"30", 30, -1}};
+    } cases[] = {{"0", 0, 0},
+                 // No interval to wait: a frame on every pass.
+                 {"-1", -1, -1},
+                 {"NaN", std::nan(""), -1},
+                 {"+inf", INFINITY, -1},
+                 {"-inf", -INFINITY, -1},
+                 {"0.00001 (the first frame, at once)", 0.00001, -2},
+                 {"30", 30, -1}};
     MessageWatch messages;
     // 200 pixels a row is no multiple of the scaler's vectors: opening the movie once overran the
     // decoded picture.
@@ -211,6 +215,13 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
             EXPECT_GE(FramesIn(probe), 1) << probe;
         } else {
             EXPECT_GT(FramesIn(probe), 5) << probe;
+            // Retimed to the capture times: the movie lasts about as long as the recording ran.
+            const double seconds = std::atof(
+                testsupport::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                           files[0].string() + "'")
+                    .c_str());
+            EXPECT_GT(seconds, 0.1);
+            EXPECT_LT(seconds, 5);
         }
         CloseMovieWindows();
     }
