@@ -248,6 +248,42 @@ TEST_F(CursorWindowsTest, EditorLoadsAnImageThroughTheFileDialogAndPreviewsIt) {
     EXPECT_EQ(editor->EditField2->Text(), "-28");
 }
 
+// Image... and Mask... start in the user's pictures folder (the home folder without one), then
+// where the last picture was chosen, across editors.
+TEST_F(CursorWindowsTest, PictureChoosersStartInThePicturesFolderThenWhereTheLastPictureWas) {
+    const auto home = testapp::TempDir();
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto elsewhere = testapp::TempDir() / "shots";
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(Pattern(4, 4, 1)->SavePNG(*FolderItem::FromPath(elsewhere / "arrow.png")));
+    // Each step: whether ~/Pictures is made first, the button, the folder its dialog must open
+    // in, the file chosen (none: the dialog is cancelled).
+    struct Step {
+        bool makePictures, mask;
+        fs::path opensIn, choose;
+    } steps[] = {{false, false, home, {}},
+                 {false, true, home, {}},
+                 {true, false, home / "Pictures", elsewhere / "arrow.png"},
+                 {false, true, elsewhere, {}},
+                 {false, false, elsewhere, {}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.opensIn.string() + (step.mask ? " for Mask..." : " for Image..."));
+        if (step.makePictures) {
+            fs::create_directories(home / "Pictures");
+        }
+        editor = newCursorWin::Instance();
+        {
+            moviestest::DialogAnswerer answerer(step.choose);
+            (step.mask ? editor->PushButton1 : editor->PushButton2)->Push();
+            ASSERT_EQ(answerer.Folders().size(), 1u);
+            EXPECT_TRUE(fs::equivalent(answerer.Folders()[0], step.opensIn)) << answerer.Folders()[0];
+        }
+        editor->Close();
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
     AddCursor("Arrow.kvz", 20, 11, RGB(0, 128, 0));
     AddCursor(".Ghost.kvz", 4, 4, RGB(1, 2, 3));

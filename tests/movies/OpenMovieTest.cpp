@@ -136,9 +136,14 @@ TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {
 
 TEST_F(OpenMovieTest, OpenDialogAndHandedOverDocumentsOpenTheSameWay) {
     auto file = MakeMovie(dir / "Clip.mov", 320, 240);
+    // The dialog opens in the save folder, where recordings go.
+    const auto saveFolder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = FolderItem::FromPath(saveFolder);
     {
         moviestest::DialogAnswerer cancel; // no file: the dialog is cancelled
         EXPECT_TRUE(App().RunMenuHandler("FileOpenMovie"));
+        ASSERT_EQ(cancel.Folders().size(), 1u);
+        EXPECT_TRUE(std::filesystem::equivalent(cancel.Folders()[0], saveFolder)) << cancel.Folders()[0];
     }
     EXPECT_TRUE(MovieWindows().empty());
     {
