@@ -66,6 +66,7 @@ void Control::FitText() {
     const int left = w->x() - (anchor > 0 ? grow : anchor == 0 ? grow / 2 : 0);
     w->setGeometry(left, w->y(), needed, w->height());
 }
+
 void Control::SetLeft(int left) {
     SetBounds(left, Top(), Width(), Height());
 }

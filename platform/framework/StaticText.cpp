@@ -27,7 +27,7 @@ void StaticText::SetAlignment(int alignment) {
 }
 
 int StaticText::TextWidth() const {
-    // Several lines wrap within the box instead.
+    // A label of several lines wraps its text within its box instead.
     auto* l = static_cast<QLabel*>(widget());
     return l->wordWrap() || l->text().isEmpty() ? 0 : l->sizeHint().width();
 }
