@@ -42,9 +42,14 @@ std::filesystem::path scratchPath() {
     return pattern;
 }
 
+// The reader found no movie it knows in the file: which file and what the reader said. The
+// program's own message ("Cannot read that Format") goes above it.
+MovieError unreadable(const std::filesystem::path& file, const std::string& why) {
+    return MovieError("\u201c" + file.string() + "\u201d: " + why);
+}
+
 // The demuxer of a file, with its streams found; refuses what is no movie.
 ff::InputPtr openInput(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
     AVFormatContext* raw = nullptr;
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
@@ -53,11 +58,11 @@ ff::InputPtr openInput(const std::filesystem::path& path) {
         throw MovieError::aboutFile("Cannot open", path, ff::errorText(rc));
     }
     if (rc < 0) {
-        throw MovieError("Cannot read that format: " + name);
+        throw unreadable(path, ff::errorText(rc));
     }
     ff::InputPtr input(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) {
-        throw MovieError("Cannot read that format: " + name);
+    if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
+        throw unreadable(path, ff::errorText(found));
     }
     return input;
 }
@@ -69,8 +74,7 @@ ff::InputPtr openInput(const std::filesystem::path& path) {
 class MovieOpener::Opening {
 public:
     Opening(const std::filesystem::path& path, AVFormatContext* input)
-        : name_(path.filename().string()), input_(input),
-          inPlace_(std::strstr(input->iformat->name, "mov") != nullptr) {}
+        : path_(path), input_(input), inPlace_(std::strstr(input->iformat->name, "mov") != nullptr) {}
 
     // The picture and sound streams worth a track; the others are not read.
     void chooseStreams() {
@@ -191,9 +195,7 @@ public:
     }
 
 private:
-    [[noreturn]] void refuse(const std::string& why) const {
-        throw MovieError("Cannot read that format: " + name_ + " " + why);
-    }
+    [[noreturn]] void refuse(const std::string& why) const { throw unreadable(path_, "it " + why); }
 
     // A stream's timestamp in media time (the time base's denominator).
     std::int64_t mediaTime(const StreamState& s, std::int64_t timestamp) const {
@@ -321,7 +323,7 @@ private:
             Edit{mulDiv(mediaDuration, scale, mediaScale), mediaStart, mediaDuration, mediaIndex});
     }
 
-    const std::string name_;
+    const std::filesystem::path path_;
     AVFormatContext* const input_;
     const bool inPlace_;
     Streams streams_;
@@ -337,8 +339,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             // A recording stopped before its first picture: a movie with nothing in it.
             return Movie::createInMemory(600);
         }
-        throw MovieError("Cannot read that format: " + path.filename().string() +
-                         " holds no picture or sound");
+        throw unreadable(path, "it holds no picture or sound");
     }
     opening.openData(path);
     if (!opening.readIndex()) {
