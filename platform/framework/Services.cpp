@@ -145,13 +145,13 @@ void ShowURL(const std::string& url) {
 
 FolderItemPtr GetOpenFolderItem(const FileType& filter) {
     QString f = QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName) {
     QString f = QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(defaultName),
                                              FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {
@@ -161,7 +161,7 @@ FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {
         dir = QString::fromStdString(startIn->Path().string());
     }
     QString f = QFileDialog::getExistingDirectory(DialogParent(), QString(), dir);
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 int MenuBarHeightMBS() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <sys/stat.h>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
@@ -115,6 +116,36 @@ TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
     App().OpenMovie(nullptr);
     EXPECT_EQ(answerer.Messages().size(), 1u);
     EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(OpenMovieTest, NamedPipesAndFoldersAreRefusedWithoutWaiting) {
+    // Nobody ever writes into the pipe: a reader that waited for it would never return.
+    const auto pipe = dir / "Pipe.mov";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto folder = dir / "Folder.mov";
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* road;
+        std::filesystem::path file;
+    } cases[] = {{"open", pipe}, {"document", pipe}, {"dialog", pipe}, {"open", folder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + c.file.filename().string());
+        moviestest::DialogAnswerer answerer(std::string(c.road) == "dialog" ? c.file
+                                                                            : std::filesystem::path());
+        if (std::string(c.road) == "open") {
+            App().OpenMovie(FolderItem::FromPath(c.file));
+        } else if (std::string(c.road) == "document") {
+            App().Event_OpenDocument(GetFolderItem(c.file.string()));
+        } else {
+            App().RunMenuHandler("FileOpenMovie");
+        }
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        const std::string& message = answerer.Messages()[0];
+        // The title, and under it the reason.
+        EXPECT_EQ(message.rfind("Cannot read that Format\n\n", 0), 0u) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_TRUE(MovieWindows().empty());
+    }
 }
 
 TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {

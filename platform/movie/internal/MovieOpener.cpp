@@ -7,6 +7,7 @@
 #include "Movie.h"
 #include "MovieError.h"
 #include "Track.h"
+#include "common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +43,14 @@ std::filesystem::path scratchPath() {
 
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
+    // The reader would wait on a named pipe or a device until something writes to it: only a
+    // regular file is opened at all.
+    std::string refusal;
+    const int probe = platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &refusal);
+    if (probe < 0) {
+        throw MovieError::aboutFile("Cannot open", path, refusal);
+    }
+    ::close(probe);
     AVFormatContext* raw = nullptr;
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
