@@ -60,6 +60,14 @@ std::string ssim(const fs::path& file, const fs::path& reference) {
     return out.empty() ? "?" : out.substr(4, out.find_first_of("\n") - 4);
 }
 
+// The first video stream's pixel format and level range.
+std::string pictures(const fs::path& file) {
+    std::string out = testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                 "stream=pix_fmt,color_range -of csv=p=0 " +
+                                                 quoted(file));
+    return out.substr(0, out.find('\n'));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +114,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(fs::file_size(ours)) / 1e6,
                 static_cast<double>(fs::file_size(theirs)) / 1e6, ssim(ours, input).c_str(),
                 ssim(theirs, input).c_str());
+    std::printf("  pictures: tillowen %s, ffmpeg %s\n", pictures(ours).c_str(), pictures(theirs).c_str());
     fs::remove_all(folder);
     return 0;
 }

@@ -47,6 +47,12 @@ void check(int rc, const std::string& what) {
     }
 }
 
+// Pictures that use the whole range of levels, as JPEG's do, rather than video's 16 to 235.
+bool fullRange(int format, AVColorRange range) {
+    return range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+           format == AV_PIX_FMT_YUVJ444P;
+}
+
 struct FifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
@@ -228,6 +234,11 @@ private:
         e->width = even ? std::max(2, d->width & ~1) : d->width;
         e->height = even ? std::max(2, d->height & ~1) : d->height;
         e->pix_fmt = target_.pixels;
+        if (std::string(target_.video) == "libx264" && fullRange(d->pix_fmt, d->color_range)) {
+            // Full-range pictures (Motion JPEG's) stay so: no levels lost to a squeeze into video
+            // range, and most pictures go to the encoder as they were decoded.
+            e->color_range = AVCOL_RANGE_JPEG;
+        }
         // A fine time base: with a coarse one (1/15) the delay of reordered frames costs MPEG-4's
         // edit list a whole frame.
         e->time_base = AVRational{1, 90000};
@@ -307,18 +318,39 @@ private:
 
     void convertPicture(Lane& lane, const AVFrame& frame) {
         AVCodecContext* e = lane.encoder.get();
-        lane.sws.reset(sws_getCachedContext(lane.sws.release(), frame.width, frame.height,
-                                            static_cast<AVPixelFormat>(frame.format), e->width, e->height,
-                                            e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-        if (!lane.sws) {
-            throw MovieError("Cannot convert the pictures");
-        }
+        const bool full = e->color_range == AVCOL_RANGE_JPEG;
         ff::FramePtr out = ff::makeFrame();
-        out->format = e->pix_fmt;
-        out->width = e->width;
-        out->height = e->height;
-        check(av_frame_get_buffer(out.get(), 0), "Out of memory");
-        sws_scale(lane.sws.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+        if (e->pix_fmt == AV_PIX_FMT_YUV420P && frame.width == e->width && frame.height == e->height &&
+            (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P) &&
+            fullRange(frame.format, frame.color_range) == full) {
+            // Already what the encoder takes.
+            check(av_frame_ref(out.get(), &frame), "Out of memory");
+            out->format = e->pix_fmt;
+            out->color_range = e->color_range;
+            out->pict_type = AV_PICTURE_TYPE_NONE; // the encoder picks its own key pictures
+        } else {
+            lane.sws.reset(sws_getCachedContext(lane.sws.release(), frame.width, frame.height,
+                                                static_cast<AVPixelFormat>(frame.format), e->width, e->height,
+                                                e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            if (!lane.sws) {
+                throw MovieError("Cannot convert the pictures");
+            }
+            if (full) {
+                int* table = nullptr;
+                int* outTable = nullptr;
+                int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
+                sws_getColorspaceDetails(lane.sws.get(), &table, &inFull, &outTable, &outFull, &brightness,
+                                         &contrast, &saturation);
+                sws_setColorspaceDetails(lane.sws.get(), table, inFull, outTable, 1, brightness, contrast,
+                                         saturation);
+            }
+            out->format = e->pix_fmt;
+            out->width = e->width;
+            out->height = e->height;
+            out->color_range = e->color_range;
+            check(av_frame_get_buffer(out.get(), 0), "Out of memory");
+            sws_scale(lane.sws.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+        }
         std::int64_t pts =
             frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
         if (pts == AV_NOPTS_VALUE || (lane.lastPts != AV_NOPTS_VALUE && pts <= lane.lastPts)) {
