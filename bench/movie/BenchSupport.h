@@ -9,17 +9,23 @@
 
 namespace tillowen::movie::bench {
 
+// A black picture of that size, rows packed.
+inline Frame blankPicture(int width, int height) {
+    Frame f;
+    f.width = width;
+    f.height = height;
+    f.stride = width * 4;
+    f.pixels.resize(static_cast<std::size_t>(f.stride) * height);
+    return f;
+}
+
 // Pictures that look like a desktop: flat panels, gradients and lines of "text", each a little
 // different so that no two frames compress alike.
 inline std::vector<Frame> desktopPictures(int width, int height, int count) {
     std::vector<Frame> out;
     std::uint32_t seed = 7;
     for (int n = 0; n < count; ++n) {
-        Frame f;
-        f.width = width;
-        f.height = height;
-        f.stride = width * 4;
-        f.pixels.resize(static_cast<std::size_t>(f.stride) * height);
+        Frame f = blankPicture(width, height);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = &f.pixels[static_cast<std::size_t>(y) * f.stride + x * 4];
@@ -43,11 +49,7 @@ inline std::vector<Frame> desktopPictures(int width, int height, int count) {
 // One picture of a screen recording of someone reading: a still desktop whose document panel
 // scrolls by two rows a picture and whose pointer moves, as picture number `n`.
 inline Frame scrollingDesktop(int width, int height, int n) {
-    Frame f;
-    f.width = width;
-    f.height = height;
-    f.stride = width * 4;
-    f.pixels.resize(static_cast<std::size_t>(f.stride) * height);
+    Frame f = blankPicture(width, height);
     const int pointerX = (n * 7) % std::max(1, width - 16);
     const int pointerY = (n * 3) % std::max(1, height - 16);
     for (int y = 0; y < height; ++y) {
