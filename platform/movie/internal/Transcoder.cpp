@@ -341,6 +341,7 @@ private:
                 int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
                 sws_getColorspaceDetails(lane.sws.get(), &table, &inFull, &outTable, &outFull, &brightness,
                                          &contrast, &saturation);
+                inFull = fullRange(frame.format, frame.color_range) ? 1 : inFull;
                 sws_setColorspaceDetails(lane.sws.get(), table, inFull, outTable, 1, brightness, contrast,
                                          saturation);
             }
