@@ -234,10 +234,10 @@ bool MovieW::_FileSaveAs_Action() {
     const auto& type = Need(FileTypes::VideoQuicktime());
     file->SetMacType(type.MacType);
     file->SetMacCreator(type.MacCreator);
-    if (FileLoc && SameFile(*FileLoc, *file)) {
-        // Saved over its own file: the window's edits are what the file now holds.
-        SetModifiedMBS(false);
-        changed = false;
+    if (changed && FileLoc && SameFile(*FileLoc, *file)) {
+        // Saved over its own file: its edits are what the file now holds (the mark stays, as
+        // after any Save As).
+        ReadFileAgain();
     }
     ReadAgainWindowsOf(*file);
     App().OpenMovie(file);
@@ -245,7 +245,6 @@ bool MovieW::_FileSaveAs_Action() {
 }
 
 void MovieW::ReadAgainWindowsOf(const FolderItem& file) {
-    auto keep = shared_from_this();
     for (int i = WindowCount() - 1; i >= 0; --i) {
         auto w = std::dynamic_pointer_cast<MovieW>(WindowAt(i));
         if (w && w->FileLoc && !w->changed && SameFile(*w->FileLoc, file)) {

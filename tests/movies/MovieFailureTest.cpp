@@ -211,9 +211,9 @@ TEST_F(MovieDiskFailureTest, FailedSavesKeepNoDescriptor) {
     }
 }
 
-// After Save, and after Save As over a file that windows show, the windows read the saved file:
-// none keeps the old one open, so its space goes back to the disk. A window with unsaved edits
-// of its own keeps what they need.
+// After Save, and after Save As over a file that windows show (another window's, then the
+// window's own), the windows read the saved file: none keeps the old one open, so its space goes
+// back to the disk.
 TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
     const fs::path other = MakeMovie(dir / "Other.mov", 160, 120, 1);
     ASSERT_FALSE(other.empty());
@@ -249,7 +249,8 @@ TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
         EXPECT_NEAR(ProbeMovie(destination).duration, 1.0, 0.05);
     }
     EXPECT_NEAR(shown->tmovie->Duration(), 1.0, 0.05) << "the other window shows the saved file";
-    EXPECT_FALSE(w->changed) << "saved over its own file, the window holds what the file holds";
+    EXPECT_TRUE(w->changed) << "Save As leaves the mark";
+    EXPECT_NEAR(w->tmovie->Duration(), 1.0, 0.05);
 }
 
 TEST_F(MovieFailureTest, EmptiedMovieSavesAndReopens) {
