@@ -503,7 +503,9 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
         const int windowsBefore = MovieWindows();
         Start(folder);
         ASSERT_EQ(main->PushButton1->Caption(), "Stop");
-        Pump(1500);
+        // The sound starts with the first picture.
+        ASSERT_TRUE(WaitFor([&] { return !main->frameTime.empty(); }, 5000));
+        Pump(1000);
         if (inputGoes) {
             // The server ends the program's stream on that input, as when its device goes away.
             const std::string source = testsupport::CommandOutput(
