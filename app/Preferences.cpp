@@ -91,13 +91,12 @@ private:
     BinaryStream& s_;
 };
 
-// A window position from the file, moved only as far as it takes for a margin of the window to
-// stay on the desktop; positions that show the window stay as they are.
+// A window position from the file, moved only as far as it takes for the whole window to be on
+// the desktop (a window larger than the desktop starts at its edge); positions that show the
+// whole window stay as they are.
 int OnDesktop(std::int32_t at, int size, int desktop) {
-    constexpr int kMargin = 20;
-    const std::int64_t low = static_cast<std::int64_t>(kMargin) - size;
-    const std::int64_t high = static_cast<std::int64_t>(desktop) - kMargin;
-    return static_cast<int>(std::clamp<std::int64_t>(at, std::min(low, high), high));
+    const std::int64_t high = std::max<std::int64_t>(static_cast<std::int64_t>(desktop) - size, 0);
+    return static_cast<int>(std::clamp<std::int64_t>(at, 0, high));
 }
 
 void ReadFields(PrefReader& r) {

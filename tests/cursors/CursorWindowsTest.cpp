@@ -168,13 +168,25 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
     editor->Close();
 
     // No pictures at all, a name with a folder in it, and names whose file would be hidden from
-    // the list.
-    for (const std::string name : {"Empty", "Taken", "a/b", "", ".", "..", ".dot"}) {
-        PicturePtr none;
-        PicturePtr image = name == "Empty" || name == "Taken" ? none : Pattern(1, 1, 1);
-        EXPECT_EQ(Create(name, image, nullptr),
-                  std::vector<std::string>{"Error occurred while creating the cursor file."})
-            << name;
+    // the list: each says why under the message, once.
+    const std::string message = "Error occurred while creating the cursor file.\n\n";
+    const std::string noPicture = "Load an image or a mask first.";
+    const std::string dot = "A cursor name may not start with \u201c.\u201d: its file would be hidden.";
+    struct Case {
+        std::string name;
+        bool image;
+        std::string why;
+    } cases[] = {{"Empty", false, noPicture},
+                 {"Taken", false, noPicture},
+                 {"a/b", true, "A cursor name may not hold \u201c/\u201d."},
+                 {"", true, "A cursor needs a name."},
+                 {".", true, dot},
+                 {"..", true, dot},
+                 {".dot", true, dot}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Create(c.name, c.image ? Pattern(1, 1, 1) : nullptr, nullptr),
+                  std::vector<std::string>{message + c.why})
+            << c.name;
         EXPECT_FALSE(editor->btnreturn);
         editor->Close();
     }
@@ -185,6 +197,30 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
         left.push_back(e.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"Taken.kvz"});
+}
+
+// A cursor folder on a full disk or a read-only one: Create says so, with the system's words,
+// and leaves no file (not even its temporary one).
+TEST_F(CursorWindowsTest, CreateOnAFullOrReadOnlyDiskSaysWhyAndLeavesNoFile) {
+    moviestest::SmallDisk disk(folder, 1);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small disk needs root";
+    }
+    // 600 x 600 pixels are 2 MB of pixels in the file: more than the disk holds.
+    auto messages = Create("Large", Pattern(600, 600, 1), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error occurred while creating the cursor file.\n\nCannot write into \u201c" +
+                               folder.string() + "\u201d: No space left on device");
+    EXPECT_TRUE(disk.Names().empty());
+    editor->Close();
+
+    ASSERT_TRUE(disk.MakeReadOnly());
+    messages = Create("Small", Pattern(2, 2, 1), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error occurred while creating the cursor file.\n\nCannot write into \u201c" +
+                               folder.string() + "\u201d: Read-only file system");
+    EXPECT_TRUE(disk.Names().empty());
+    editor->Close();
 }
 
 TEST_F(CursorWindowsTest, OffsetsThatAreNoFiniteNumberAreWrittenAsZero) {
@@ -246,6 +282,42 @@ TEST_F(CursorWindowsTest, EditorLoadsAnImageThroughTheFileDialogAndPreviewsIt) {
     editor->Canvas3_MouseDrag(15, 12);
     EXPECT_EQ(editor->EditField3->Text(), "-27");
     EXPECT_EQ(editor->EditField2->Text(), "-28");
+}
+
+// Image... and Mask... start in the user's pictures folder (the home folder without one), then
+// where the last picture was chosen, across editors.
+TEST_F(CursorWindowsTest, PictureChoosersStartInThePicturesFolderThenWhereTheLastPictureWas) {
+    const auto home = testapp::TempDir();
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto elsewhere = testapp::TempDir() / "shots";
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(Pattern(4, 4, 1)->SavePNG(*FolderItem::FromPath(elsewhere / "arrow.png")));
+    // Each step: whether ~/Pictures is made first, the button, the folder its dialog must open
+    // in, the file chosen (none: the dialog is cancelled).
+    struct Step {
+        bool makePictures, mask;
+        fs::path opensIn, choose;
+    } steps[] = {{false, false, home, {}},
+                 {false, true, home, {}},
+                 {true, false, home / "Pictures", elsewhere / "arrow.png"},
+                 {false, true, elsewhere, {}},
+                 {false, false, elsewhere, {}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.opensIn.string() + (step.mask ? " for Mask..." : " for Image..."));
+        if (step.makePictures) {
+            fs::create_directories(home / "Pictures");
+        }
+        editor = newCursorWin::Instance();
+        {
+            moviestest::DialogAnswerer answerer(step.choose);
+            (step.mask ? editor->PushButton1 : editor->PushButton2)->Push();
+            ASSERT_EQ(answerer.Folders().size(), 1u);
+            EXPECT_TRUE(fs::equivalent(answerer.Folders()[0], step.opensIn)) << answerer.Folders()[0];
+        }
+        editor->Close();
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
