@@ -15,6 +15,7 @@
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/KeyboardGrab_p.h"
 #include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Timer.h"
@@ -556,6 +557,7 @@ void Window::ShowModal() {
     }
     t->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
+    NestedLoops::Loop nested;
     impl_->modalLoop = &loop;
     ++g_modalDepth;
     auto keep = shared_from_this();
@@ -611,6 +613,9 @@ void Window::Close() {
         impl_->closingByProgram = true;
         impl_->top->hide();
     }
+    // A handler of this window may be below, waiting in a message or going on after this call:
+    // the window lives until it has returned.
+    NestedLoops::KeepWhileHandlersRun(keep);
 }
 
 void CloseWindowForQuit(Window& w) {
