@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "keys/SetKey.h"
@@ -86,13 +87,7 @@ TEST_P(QuitOverLoop, WindowsOutliveTheWaitingHandlerAndTheProgramQuitsAfter) {
     if (c.inRegionWindow) {
         auto region = screenWin::Instance();
         region->donthide = false;
-        region->oX = 97;
-        region->oY = 97;
-        region->oW = 206;
-        region->oH = 106;
-        region->load();
-        region->Show();
-        ASSERT_TRUE(WaitFor([&] { return region->Visible(); }));
+        ASSERT_TRUE(regiontest::OpenRegion(*region, 97, 97, 206, 106));
         owner = region;
     }
     // Only the framework holds the windows from here, as in the running program.
