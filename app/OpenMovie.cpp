@@ -50,7 +50,7 @@ void app::Event_OpenDocument(FolderItemPtr item) {
 }
 
 bool app::_FileOpenMovie_Action() {
-    if (auto f = GetOpenFolderItem(Need(FileTypes::Any()))) {
+    if (auto f = GetOpenFolderItem(Need(FileTypes::Any()), Quorvane_Module::SaveFolder)) {
         OpenMovie(f);
     }
     return false;

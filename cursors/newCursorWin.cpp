@@ -182,6 +182,13 @@ void newCursorWin::Canvas2_Paint(Graphics&) {
 }
 
 namespace {
+// The folder of the last picture chosen for an image or a mask in this run: the next choice
+// starts there, the first in the user's pictures folder.
+FolderItemPtr& LastPictureFolder() {
+    static FolderItemPtr folder;
+    return folder;
+}
+
 // A 32-bit copy of a picture at its own size, without a mask.
 PicturePtr PlainCopy(const Picture& p) {
     auto copy = std::make_shared<Picture>(p.Width(), p.Height());
@@ -191,10 +198,12 @@ PicturePtr PlainCopy(const Picture& p) {
 } // namespace
 
 void newCursorWin::LoadPicture(PicturePtr& target, Canvas& canvas) {
-    auto file = GetOpenFolderItem(*FileTypes::Any());
+    auto& last = LastPictureFolder();
+    auto file = GetOpenFolderItem(*FileTypes::Any(), last && last->Directory() ? last : PicturesFolder());
     if (!file) {
         return;
     }
+    last = file->Parent();
     auto opened = Picture::Open(*file);
     if (!opened) {
         return;

@@ -1,7 +1,9 @@
 // "Create": the writer of cursor files. The file goes to a hidden temporary name in the cursor
 // folder first and takes its real name only once it is complete, so a full disk or a failing
 // write never leaves a half cursor behind under the user's name.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -19,6 +21,22 @@ const char* const kCreateError = "Error occurred while creating the cursor file.
 void Refuse(const std::string& message) {
     Beep();
     MsgBox(message);
+}
+
+// The message of a failed "Create", with why under it.
+void RefuseCreate(const std::string& why) {
+    Refuse(std::string(kCreateError) + "\n\n" + why);
+}
+
+std::string Quoted(const std::string& text) {
+    return "\u201c" + text + "\u201d";
+}
+
+// Why the system refused the file, with errno as the failing call left it. The file has a
+// hidden temporary name until it is complete: the folder is what the user knows.
+std::string CannotWrite(const FolderItem& folder, int error) {
+    return "Cannot write into " + Quoted(folder.AbsolutePath()) +
+           (error ? std::string(": ") + std::strerror(error) : ".");
 }
 
 // The block of W x H pixels, column by column, red, green, blue; pixels the picture does not
@@ -43,9 +61,26 @@ double Offset(const std::string& text) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-// A name whose file would be hidden (".kvz" for "", "..kvz" for "."), which the list never shows.
-bool HiddenName(const std::string& name) {
-    return name.empty() || name.front() == '.';
+// Why a typed name makes no cursor file in `folder`; empty when it makes one. A name whose file
+// would be hidden (".kvz" for "", "..kvz" for ".") is refused too: the list never shows it.
+std::string NameRefused(const std::string& name, const FolderItemPtr& folder) {
+    if (!folder || !folder->Directory()) {
+        return "The cursor folder " + (folder ? Quoted(folder->AbsolutePath()) + " " : std::string()) +
+               "is not a folder.";
+    }
+    if (name.empty()) {
+        return "A cursor needs a name.";
+    }
+    if (name.front() == '.') {
+        return "A cursor name may not start with " + Quoted(".") + ": its file would be hidden.";
+    }
+    if (name.find('/') != std::string::npos) {
+        return "A cursor name may not hold " + Quoted("/") + ".";
+    }
+    if (name.find('\0') != std::string::npos) {
+        return "A cursor name may not hold a null character.";
+    }
+    return {};
 }
 
 FolderItemPtr TemporaryChild(const FolderItem& folder, const std::string& name) {
@@ -62,9 +97,14 @@ FolderItemPtr TemporaryChild(const FolderItem& folder, const std::string& name) 
 void newCursorWin::PushButton3_Action() {
     const std::string fileName = EditField1->Text() + ".kvz";
     auto folder = Quorvane_Module::CursorFolder();
-    auto item = folder && !HiddenName(EditField1->Text()) ? folder->Child(fileName) : nullptr;
-    if (!item || (!pic1 && !pic2)) {
-        Refuse(kCreateError);
+    const std::string refused = NameRefused(EditField1->Text(), folder);
+    auto item = refused.empty() ? folder->Child(fileName) : nullptr;
+    if (!item) {
+        RefuseCreate(refused.empty() ? Quoted(EditField1->Text()) + " is no file name." : refused);
+        return;
+    }
+    if (!pic1 && !pic2) {
+        RefuseCreate("Load an image or a mask first.");
         return;
     }
     if (item->Exists()) {
@@ -73,13 +113,18 @@ void newCursorWin::PushButton3_Action() {
     }
     const Picture& sized = pic1 ? *pic1 : *pic2;
     const int w = sized.Width(), h = sized.Height();
-    if (w > std::numeric_limits<std::int16_t>::max() || h > std::numeric_limits<std::int16_t>::max()) {
-        Refuse(kCreateError); // the file's size fields hold 16 bits
+    constexpr int kLargest = std::numeric_limits<std::int16_t>::max(); // the file's size fields
+    if (w > kLargest || h > kLargest) {
+        RefuseCreate("A cursor picture is at most " + std::to_string(kLargest) +
+                     " pixels wide and high; this one is " + std::to_string(w) + " x " + std::to_string(h) +
+                     ".");
         return;
     }
     auto temp = TemporaryChild(*folder, fileName);
+    errno = 0;
     auto stream = temp ? temp->CreateBinaryFile(*FileTypes::CursorFile()) : nullptr;
     if (!stream) {
+        RefuseCreate(CannotWrite(*folder, errno));
         return;
     }
 
@@ -100,6 +145,7 @@ void newCursorWin::PushButton3_Action() {
     stream->Write(PixelBlock(*pic1, w, h));
     stream->Write(PixelBlock(*pic2, w, h));
     bool written = stream->Flush() && !stream->WriteError();
+    const int writeErrno = written ? 0 : errno;
     stream->Close();
 
     // A hard link takes the name only while it is free, so a file made meanwhile under the same
@@ -113,8 +159,12 @@ void newCursorWin::PushButton3_Action() {
         }
     }
     temp->Delete();
-    if (!written || ec) {
-        Refuse(kCreateError);
+    if (!written) {
+        RefuseCreate(CannotWrite(*folder, writeErrno));
+        return;
+    }
+    if (ec) {
+        RefuseCreate("Cannot name the cursor file " + Quoted(item->AbsolutePath()) + ": " + ec.message());
         return;
     }
     btnreturn = true;

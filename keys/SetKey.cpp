@@ -36,9 +36,11 @@ void SetKey::CreateControls() {
         int top;
         void (SetKey::*open)();
     };
-    for (const Box& b : {Box{CheckBox1, "CheckBox1", "Command", 39, &SetKey::CheckBox1_Open},
-                         Box{CheckBox2, "CheckBox2", "Option", 67, &SetKey::CheckBox2_Open},
-                         Box{CheckBox3, "CheckBox3", "Control", 96, &SetKey::CheckBox3_Open},
+    // Each box is named after the key the poll reads for its flag on this keyboard: the Command
+    // flag is the Ctrl key, Option is Alt and Control is Super.
+    for (const Box& b : {Box{CheckBox1, "CheckBox1", "Ctrl", 39, &SetKey::CheckBox1_Open},
+                         Box{CheckBox2, "CheckBox2", "Alt", 67, &SetKey::CheckBox2_Open},
+                         Box{CheckBox3, "CheckBox3", "Super", 96, &SetKey::CheckBox3_Open},
                          Box{CheckBox4, "CheckBox4", "Shift", 122, &SetKey::CheckBox4_Open}}) {
         b.box = AddControl<CheckBox>(b.name);
         b.box->SetBounds(38, b.top, 98, 20);

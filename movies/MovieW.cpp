@@ -8,6 +8,7 @@
 #include "app/FileTypes.h"
 #include "app/Menu.h"
 #include "app/MenuItems.h"
+#include "app/Quorvane_Module.h"
 
 using namespace platform;
 
@@ -211,7 +212,9 @@ bool MovieW::_FileSave_Action() {
 }
 
 bool MovieW::_FileSaveAs_Action() {
-    auto file = GetSaveFolderItem(Need(FileTypes::VideoQuicktime()), SaveAsName(Title()));
+    // Offered beside the movie; a movie without a file of its own, in the save folder.
+    auto file = GetSaveFolderItem(Need(FileTypes::VideoQuicktime()), SaveAsName(Title()),
+                                  FileLoc ? FileLoc->Parent() : Quorvane_Module::SaveFolder);
     if (!file) {
         return false;
     }

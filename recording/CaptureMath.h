@@ -10,13 +10,15 @@
 
 namespace CaptureMath {
 
-// A rate at which frames come at all: 0, negative, NaN and infinite rates make none, and a
-// recording at such a rate ends with an empty video track.
+// A rate at which frames come at all: only 0 makes none (a recording at that rate ends with an
+// empty video track). Rates that give no interval to wait (negative, NaN, infinite) make a frame
+// on every pass.
 inline bool RateMakesFrames(double fps) {
-    return fps > 0 && std::isfinite(fps);
+    return fps != 0;
 }
 
-// A frame is due unless a whole frame interval has not yet passed since the last one.
+// A frame is due unless a whole frame interval has not yet passed since the last one; with no
+// interval to wait, it is always due.
 inline bool FrameDue(double fps, std::int64_t ticksSinceLast) {
     return RateMakesFrames(fps) && !(1.0 / fps > static_cast<double>(ticksSinceLast) / 60.0);
 }

@@ -19,6 +19,12 @@ std::string CheckBox::Caption() const {
 
 void CheckBox::SetCaption(const std::string& caption) {
     static_cast<QCheckBox*>(widget())->setText(QString::fromStdString(caption));
+    FitText();
+}
+
+int CheckBox::TextWidth() const {
+    auto* b = static_cast<QCheckBox*>(widget());
+    return b->text().isEmpty() ? 0 : b->sizeHint().width();
 }
 
 bool CheckBox::Value() const {

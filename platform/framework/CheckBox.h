@@ -16,6 +16,9 @@ public:
     void SetValue(bool checked); // runs Action when the value changes, as a click does
 
     std::function<void()> Action;
+
+protected:
+    int TextWidth() const override;
 };
 
 } // namespace platform

@@ -48,8 +48,25 @@ int Control::Height() const {
 void Control::SetBounds(int left, int top, int width, int height) {
     if (QWidget* w = widget()) {
         w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+        FitText();
     }
 }
+
+void Control::FitText() {
+    QWidget* w = widget();
+    if (!w) {
+        return;
+    }
+    const int needed = TextWidth();
+    if (needed <= w->width()) {
+        return;
+    }
+    const int grow = needed - w->width();
+    const int anchor = TextAnchor();
+    const int left = w->x() - (anchor > 0 ? grow : anchor == 0 ? grow / 2 : 0);
+    w->setGeometry(left, w->y(), needed, w->height());
+}
+
 void Control::SetLeft(int left) {
     SetBounds(left, Top(), Width(), Height());
 }
@@ -89,6 +106,7 @@ void Control::SetTextFont(const std::string& font) {
         QFont f = w->font();
         f.setFamily(QString::fromStdString(font));
         w->setFont(f);
+        FitText();
     }
 }
 void Control::SetTextSize(double points) {
@@ -97,6 +115,7 @@ void Control::SetTextSize(double points) {
         QFont f = w->font();
         f.setPixelSize(static_cast<int>(points + 0.5));
         w->setFont(f);
+        FitText();
     }
 }
 void Control::SetBold(bool bold) {
@@ -104,6 +123,7 @@ void Control::SetBold(bool bold) {
         QFont f = w->font();
         f.setBold(bold);
         w->setFont(f);
+        FitText();
     }
 }
 void Control::SetFocus() {

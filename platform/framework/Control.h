@@ -67,6 +67,15 @@ public:
 protected:
     void SetWidget(QWidget* widget); // made by the subclass, parented to the window's content
 
+    // A control whose one line of text is wider than its box in the font in use grows to fit it:
+    // the designs' sizes were made for another system's font. Run after every change of the
+    // text, the font or the bounds.
+    void FitText();
+    // The width the control's one line of text needs, 0 when it has none to fit.
+    virtual int TextWidth() const { return 0; }
+    // The edge that stays in place when the control grows: -1 left, 0 both (centred), 1 right.
+    virtual int TextAnchor() const { return -1; }
+
 private:
     Window& owner_;
     std::string name_;

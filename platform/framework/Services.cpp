@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
@@ -145,25 +148,44 @@ void ShowURL(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-FolderItemPtr GetOpenFolderItem(const FileType& filter) {
-    QString f = QFileDialog::getOpenFileName(DialogParent(), QString(), QString(), FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+namespace {
+// Where a dialog opens: `startIn` while it is a folder, else empty (the dialog's own choice).
+QString StartFolder(const FolderItemPtr& startIn) {
+    std::error_code ec;
+    if (startIn && std::filesystem::is_directory(startIn->Path(), ec)) {
+        return QString::fromStdString(startIn->Path().string());
+    }
+    return {};
+}
+} // namespace
+
+FolderItemPtr GetOpenFolderItem(const FileType& filter, const FolderItemPtr& startIn) {
+    QString f =
+        QFileDialog::getOpenFileName(DialogParent(), QString(), StartFolder(startIn), FilterFor(filter));
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
-FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName) {
-    QString f = QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(defaultName),
-                                             FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName,
+                                const FolderItemPtr& startIn) {
+    const QString dir = StartFolder(startIn);
+    const QString name = QString::fromStdString(defaultName);
+    QString f = QFileDialog::getSaveFileName(
+        DialogParent(), QString(), dir.isEmpty() ? name : QDir(dir).filePath(name), FilterFor(filter));
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {
-    QString dir;
-    std::error_code ec;
-    if (startIn && std::filesystem::is_directory(startIn->Path(), ec)) {
-        dir = QString::fromStdString(startIn->Path().string());
+    QString f = QFileDialog::getExistingDirectory(DialogParent(), QString(), StartFolder(startIn));
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
+}
+
+FolderItemPtr PicturesFolder() {
+    // Qt reads XDG_PICTURES_DIR from the user's user-dirs.dirs.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return FolderItem::FromPath(pictures.toStdString());
     }
-    QString f = QFileDialog::getExistingDirectory(DialogParent(), QString(), dir);
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return FolderItem::FromPath(QDir::homePath().toStdString());
 }
 
 int MenuBarHeightMBS() {

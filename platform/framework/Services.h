@@ -41,11 +41,15 @@ void ReportFailure(const std::string& what, const std::string& reason);
 void Beep();
 void ShowURL(const std::string& url);
 
-// The file dialogs; nil when the user cancels.
-FolderItemPtr GetOpenFolderItem(const FileType& filter);
-FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName);
-// The folder chooser opens in `startIn` when it is given and still a folder.
+// The file dialogs and the folder chooser; nil when the user cancels. Each opens in `startIn`
+// when it is given and still a folder.
+FolderItemPtr GetOpenFolderItem(const FileType& filter, const FolderItemPtr& startIn = nullptr);
+FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName,
+                                const FolderItemPtr& startIn = nullptr);
 FolderItemPtr SelectFolder(const FolderItemPtr& startIn = nullptr);
+// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures) when it is a folder, else the
+// home folder.
+FolderItemPtr PicturesFolder();
 
 // The height of the area that the desktop's top panel takes (0 without one).
 int MenuBarHeightMBS();

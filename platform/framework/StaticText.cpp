@@ -18,6 +18,7 @@ void StaticText::SetText(const std::string& text) {
     QString t = QString::fromStdString(text);
     t.replace("\r\n", "\n").replace('\r', '\n');
     static_cast<QLabel*>(widget())->setText(t);
+    FitText();
 }
 
 void StaticText::SetAlignment(int alignment) {
@@ -25,8 +26,20 @@ void StaticText::SetAlignment(int alignment) {
     static_cast<QLabel*>(widget())->setAlignment(a | Qt::AlignTop);
 }
 
+int StaticText::TextWidth() const {
+    // A label of several lines wraps its text within its box instead.
+    auto* l = static_cast<QLabel*>(widget());
+    return l->wordWrap() || l->text().isEmpty() ? 0 : l->sizeHint().width();
+}
+
+int StaticText::TextAnchor() const {
+    const Qt::Alignment a = static_cast<QLabel*>(widget())->alignment();
+    return a & Qt::AlignRight ? 1 : a & Qt::AlignHCenter ? 0 : -1;
+}
+
 void StaticText::SetMultiline(bool multiline) {
     static_cast<QLabel*>(widget())->setWordWrap(multiline);
+    FitText();
 }
 
 void StaticText::SetTextColor(Color color) {

@@ -15,6 +15,10 @@ public:
     void SetAlignment(int alignment);      // 0 default, 1 left, 2 centre, 3 right
     void SetMultiline(bool multiline);
     void SetTextColor(Color color);
+
+protected:
+    int TextWidth() const override;
+    int TextAnchor() const override;
 };
 
 } // namespace platform

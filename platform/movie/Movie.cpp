@@ -75,6 +75,8 @@ constexpr std::int64_t kHeaderRoomPerSample = 48;
 
 // The longest a picture may last, in time-scale units (sample durations are 32-bit).
 constexpr double kLongestFrame = 2147483647.0;
+// Pictures a second at one a tick of the 1/60 s clock that times recordings.
+constexpr double kTickRate = 60;
 
 // A time scale in which 1/fps seconds is a whole number of units and one tick (1/60 s) too; for a
 // rate that is no small fraction (tiny, huge), 600 and the nearest whole number of units.
@@ -253,8 +255,12 @@ std::shared_ptr<Track> Movie::newVideoTrack(int width, int height, double fps) {
     if (!recordingFile_) {
         throw MovieError("Only a movie created in a file can record pictures");
     }
-    // A rate that times no picture (0, negative, NaN, infinite) still makes a track: it is never
-    // given a picture and is kept in the file empty.
+    // A rate of 0 times no picture but still makes a track: it is never given a picture and is
+    // kept in the file empty. A rate that names no interval (negative, NaN, infinite) puts no wait
+    // between pictures: each lasts one tick of the 1/60 s clock until the caller retimes it.
+    if (fps != 0 && !(fps > 0 && std::isfinite(fps))) {
+        fps = kTickRate;
+    }
     std::int64_t frameDuration = 0;
     if (fps > 0 && std::isfinite(fps)) {
         const std::int64_t scale = timeScaleFor(fps, frameDuration);

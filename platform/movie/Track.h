@@ -62,8 +62,8 @@ public:
     }
 
     // --- Recording pictures (video tracks made by Movie::newVideoTrack) ---
-    // The rate given to Movie::newVideoTrack; 0 when that was none a picture could be timed by
-    // (0, negative, NaN, infinite), so that the track takes no pictures.
+    // The rate the pictures get (see Movie::newVideoTrack); 0 for a rate of 0, so that the track
+    // takes no pictures.
     double frameRate() const { return frameRate_; }
     // Time-scale units of the movie that one appended picture lasts.
     TimeValue frameDuration() const { return frameDuration_; }

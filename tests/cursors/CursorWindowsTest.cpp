@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
@@ -168,13 +169,25 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
     editor->Close();
 
     // No pictures at all, a name with a folder in it, and names whose file would be hidden from
-    // the list.
-    for (const std::string name : {"Empty", "Taken", "a/b", "", ".", "..", ".dot"}) {
-        PicturePtr none;
-        PicturePtr image = name == "Empty" || name == "Taken" ? none : Pattern(1, 1, 1);
-        EXPECT_EQ(Create(name, image, nullptr),
-                  std::vector<std::string>{"Error occurred while creating the cursor file."})
-            << name;
+    // the list: each says why under the message, once.
+    const std::string message = "Error occurred while creating the cursor file.\n\n";
+    const std::string noPicture = "Load an image or a mask first.";
+    const std::string dot = "A cursor name may not start with \u201c.\u201d: its file would be hidden.";
+    struct Case {
+        std::string name;
+        bool image;
+        std::string why;
+    } cases[] = {{"Empty", false, noPicture},
+                 {"Taken", false, noPicture},
+                 {"a/b", true, "A cursor name may not hold \u201c/\u201d."},
+                 {"", true, "A cursor needs a name."},
+                 {".", true, dot},
+                 {"..", true, dot},
+                 {".dot", true, dot}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Create(c.name, c.image ? Pattern(1, 1, 1) : nullptr, nullptr),
+                  std::vector<std::string>{message + c.why})
+            << c.name;
         EXPECT_FALSE(editor->btnreturn);
         editor->Close();
     }
@@ -185,6 +198,30 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
         left.push_back(e.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"Taken.kvz"});
+}
+
+// A cursor folder on a full disk or a read-only one: Create says so, with the system's words,
+// and leaves no file (not even its temporary one).
+TEST_F(CursorWindowsTest, CreateOnAFullOrReadOnlyDiskSaysWhyAndLeavesNoFile) {
+    moviestest::SmallDisk disk(folder, 1);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small disk needs root";
+    }
+    // 600 x 600 pixels are 2 MB of pixels in the file: more than the disk holds.
+    auto messages = Create("Large", Pattern(600, 600, 1), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error occurred while creating the cursor file.\n\nCannot write into \u201c" +
+                               folder.string() + "\u201d: No space left on device");
+    EXPECT_TRUE(disk.Names().empty());
+    editor->Close();
+
+    ASSERT_TRUE(disk.MakeReadOnly());
+    messages = Create("Small", Pattern(2, 2, 1), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error occurred while creating the cursor file.\n\nCannot write into \u201c" +
+                               folder.string() + "\u201d: Read-only file system");
+    EXPECT_TRUE(disk.Names().empty());
+    editor->Close();
 }
 
 TEST_F(CursorWindowsTest, OffsetsThatAreNoFiniteNumberAreWrittenAsZero) {
@@ -248,6 +285,42 @@ TEST_F(CursorWindowsTest, EditorLoadsAnImageThroughTheFileDialogAndPreviewsIt) {
     EXPECT_EQ(editor->EditField2->Text(), "-28");
 }
 
+// Image... and Mask... start in the user's pictures folder (the home folder without one), then
+// where the last picture was chosen, across editors.
+TEST_F(CursorWindowsTest, PictureChoosersStartInThePicturesFolderThenWhereTheLastPictureWas) {
+    const auto home = testapp::TempDir();
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto elsewhere = testapp::TempDir() / "shots";
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(Pattern(4, 4, 1)->SavePNG(*FolderItem::FromPath(elsewhere / "arrow.png")));
+    // Each step: whether ~/Pictures is made first, the button, the folder its dialog must open
+    // in, the file chosen (none: the dialog is cancelled).
+    struct Step {
+        bool makePictures, mask;
+        fs::path opensIn, choose;
+    } steps[] = {{false, false, home, {}},
+                 {false, true, home, {}},
+                 {true, false, home / "Pictures", elsewhere / "arrow.png"},
+                 {false, true, elsewhere, {}},
+                 {false, false, elsewhere, {}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.opensIn.string() + (step.mask ? " for Mask..." : " for Image..."));
+        if (step.makePictures) {
+            fs::create_directories(home / "Pictures");
+        }
+        editor = newCursorWin::Instance();
+        {
+            moviestest::DialogAnswerer answerer(step.choose);
+            (step.mask ? editor->PushButton1 : editor->PushButton2)->Push();
+            ASSERT_EQ(answerer.Folders().size(), 1u);
+            EXPECT_TRUE(fs::equivalent(answerer.Folders()[0], step.opensIn)) << answerer.Folders()[0];
+        }
+        editor->Close();
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
     AddCursor("Arrow.kvz", 20, 11, RGB(0, 128, 0));
     AddCursor(".Ghost.kvz", 4, 4, RGB(1, 2, 3));
@@ -277,6 +350,29 @@ TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
     EXPECT_TRUE(list->PushButton1->Enabled());
     EXPECT_TRUE(list->BevelButton2->Enabled());
     list->Close();
+}
+
+TEST_F(CursorWindowsTest, NamedPipesAndFoldersAreNoCursorsAndNoPictures) {
+    // Nobody ever writes into the pipes: a reader that waited for one would never return.
+    AddCursor("Arrow.kvz", 4, 4, RGB(0, 128, 0));
+    ASSERT_EQ(mkfifo((folder / "Pipe.kvz").c_str(), 0600), 0);
+    fs::create_directory(folder / "Folder.kvz");
+    auto list = cursorlist::Instance();
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Arrow.kvz"});
+    list->Close();
+    for (const char* name : {"Pipe.kvz", "Folder.kvz"}) {
+        EXPECT_FALSE(Quorvane_Module::LoadCursor(FolderItem::FromPath(folder / name))) << name;
+    }
+
+    // A pipe picked as the editor's image gives no picture.
+    const auto pipe = testapp::TempDir() / "Pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    editor = newCursorWin::Instance();
+    {
+        moviestest::DialogAnswerer answerer(pipe);
+        editor->PushButton2->Push();
+    }
+    EXPECT_FALSE(editor->pic1);
 }
 
 TEST_F(CursorWindowsTest, SelectInNormalModeLoadsTheCursorIntoTheMainWindow) {
@@ -361,12 +457,15 @@ TEST_F(CursorWindowsTest, DeleteAsksFirstAndRemovesRowAndFile) {
 }
 
 TEST_F(CursorWindowsTest, DeleteThatFailsSaysSoAndKeepsTheRow) {
-    // A folder named like a cursor, with a file in it: the file system refuses to remove it.
-    fs::create_directory(folder / "Full.kvz");
-    testapp::WriteFile(folder / "Full.kvz" / "keep.txt", "the user's file");
+    // The cursor becomes a folder with a file in it once the list shows it: the file system
+    // refuses to remove that.
+    AddCursor("Full.kvz", 2, 2, RGB(0, 0, 0));
     auto list = cursorlist::Instance();
     list->Show();
     ASSERT_EQ(Rows(*list), std::vector<std::string>{"Full.kvz"});
+    fs::remove(folder / "Full.kvz");
+    fs::create_directory(folder / "Full.kvz");
+    testapp::WriteFile(folder / "Full.kvz" / "keep.txt", "the user's file");
     list->ListBox1->SetListIndex(0);
     Timer answer;
     answer.SetPeriod(200);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 
 #include "KeysTestSupport.h"
@@ -16,7 +17,7 @@ using namespace keystest;
 
 namespace {
 
-using Flags = std::array<bool, 4>; // Command, Option, Control, Shift
+using Flags = std::array<bool, 4>; // the Command, Option, Control and Shift flags
 
 Flags StoredFlags() {
     return {Quorvane_Module::KeyCommand, Quorvane_Module::KeyOption, Quorvane_Module::KeyControl,
@@ -54,6 +55,15 @@ protected:
         main->PushButton3_Action();
         EXPECT_TRUE(a.Done());
         EXPECT_EQ(OpenWindow<SetKey>(), nullptr) << "the window closes itself";
+    }
+    // Whether the key poll matches the stored combination while xdotool holds `keys`.
+    bool HeldMatches(const char* keys) {
+        EXPECT_EQ(std::system((std::string("xdotool keydown ") + keys).c_str()), 0);
+        WaitFor([] { return false; }, 150);
+        const bool match = main->KeyCapture();
+        EXPECT_EQ(std::system((std::string("xdotool keyup ") + keys).c_str()), 0);
+        WaitFor([] { return false; }, 100);
+        return match;
     }
     std::shared_ptr<Main> main;
 };
@@ -140,28 +150,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetKeyEnd,
                                                    {false, true, false, true}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each box is labelled with the key of this keyboard that its flag stands for: ticking a box alone
+// makes that key, held alone, the combination.
+TEST_F(SetKeyTest, EachBoxNamesTheKeyThePollReads) {
+    const char* const keys[] = {"Ctrl", "Alt", "Super", "Shift"};
+    for (int box = 0; box < 4; ++box) {
+        SCOPED_TRACE(keys[box]);
+        Run([&](SetKey& w) {
+            const std::shared_ptr<platform::CheckBox> boxes[] = {w.CheckBox1, w.CheckBox2, w.CheckBox3,
+                                                                 w.CheckBox4};
+            EXPECT_EQ(boxes[box]->Caption(), keys[box]);
+            Flags only{};
+            only[static_cast<std::size_t>(box)] = true;
+            SetBoxes(w, only);
+            w.PushButton1->Push();
+        });
+        for (int key = 0; key < 4; ++key) {
+            std::string name = keys[key];
+            name[0] = static_cast<char>(std::tolower(name[0]));
+            EXPECT_EQ(HeldMatches(name.c_str()), key == box) << "holding " << keys[key];
+        }
+    }
+}
+
 // What OK stores is what the key poll matches: the exact set held, and never an empty one.
 TEST_F(SetKeyTest, TheStoredCombinationIsTheOneTheKeyPollMatches) {
-    auto held = [&](const char* keys) {
-        EXPECT_EQ(std::system((std::string("xdotool keydown ") + keys).c_str()), 0);
-        WaitFor([] { return false; }, 150);
-        const bool match = main->KeyCapture();
-        EXPECT_EQ(std::system((std::string("xdotool keyup ") + keys).c_str()), 0);
-        WaitFor([] { return false; }, 100);
-        return match;
-    };
     Run([](SetKey& w) {
         SetBoxes(w, {false, false, false, true});
         w.PushButton1->Push();
     });
-    EXPECT_TRUE(held("shift"));
-    EXPECT_FALSE(held("ctrl+shift"));
+    EXPECT_TRUE(HeldMatches("shift"));
+    EXPECT_FALSE(HeldMatches("ctrl+shift"));
 
     Run([](SetKey& w) {
         SetBoxes(w, {false, false, false, false});
         w.PushButton1->Push();
     });
-    EXPECT_FALSE(held("shift"));
+    EXPECT_FALSE(HeldMatches("shift"));
     EXPECT_FALSE(main->KeyCapture()) << "nothing held";
 }
 

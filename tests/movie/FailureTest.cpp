@@ -33,12 +33,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A video track for each rate the settings can hold: those that time no picture make an empty
-// track that is still saved and read back; tiny and usual rates take pictures.
+// A video track for each rate the settings can hold: 0 makes an empty track that is still saved
+// and read back; every other rate takes pictures, those that name no interval at one a tick.
 struct RateCase {
     const char* name;
     double fps;
-    int pictures; // appended; 0 where the track takes none
+    int pictures;   // appended; 0 where the track takes none
+    double timedAt; // the rate the pictures get
 };
 
 class MovieFrameRates : public ::testing::TestWithParam<RateCase> {};
@@ -56,6 +57,7 @@ TEST_P(MovieFrameRates, MakeAMovieThatIsSavedAndReadBack) {
             EXPECT_THROW(track->appendPicture(picture.view()), MovieError);
         } else {
             // What the recorder relies on: time scale / rate is one picture's duration.
+            EXPECT_DOUBLE_EQ(track->frameRate(), c.timedAt);
             EXPECT_NEAR(static_cast<double>(movie->timeScale()) / track->frameRate(),
                         static_cast<double>(track->frameDuration()), 1e-6 * track->frameDuration());
             for (int i = 0; i < c.pictures; ++i) {
@@ -71,19 +73,22 @@ TEST_P(MovieFrameRates, MakeAMovieThatIsSavedAndReadBack) {
     auto reopened = Movie::open(file, error);
     ASSERT_TRUE(reopened) << error;
     if (c.pictures > 0) {
-        EXPECT_NEAR(reopened->durationSeconds(), c.pictures / c.fps, 1e-6 * c.pictures / c.fps);
+        EXPECT_NEAR(reopened->durationSeconds(), c.pictures / c.timedAt, 1e-6 * c.pictures / c.timedAt);
         EXPECT_TRUE(reopened->frameAt(0));
     } else {
         EXPECT_EQ(reopened->duration(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Movie, MovieFrameRates,
-                         ::testing::Values(RateCase{"Zero", 0, 0}, RateCase{"Negative", -1, 0},
-                                           RateCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
-                                           RateCase{"Infinite", std::numeric_limits<double>::infinity(), 0},
-                                           RateCase{"Tiny", 0.00001, 2}, RateCase{"Thirty", 30, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Movie, MovieFrameRates,
+    ::testing::Values(RateCase{"Zero", 0, 0, 0}, RateCase{"NegativeZero", -0.0, 0, 0},
+                      RateCase{"Negative", -1, 3, 60},
+                      RateCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 3, 60},
+                      RateCase{"Infinite", std::numeric_limits<double>::infinity(), 3, 60},
+                      RateCase{"MinusInfinite", -std::numeric_limits<double>::infinity(), 3, 60},
+                      RateCase{"Tiny", 0.00001, 2, 0.00001}, RateCase{"Thirty", 30, 3, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A code from another machine's settings is refused at once, naming it; the track keeps the
 // compressor it had and the recording stays good.

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -109,15 +110,35 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
         {"format=avi", "mjpeg,pcm_s16le", 31, 31.0 / 15},
     };
     const fs::path out = dir / "Clip 2.final"; // the movie's name without its last extension
+    const auto temporary = OurTemporaries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         fs::remove_all(out);
         std::string chosen;
+        // While the exporter writes, the folder holds the movie and the one temporary file that
+        // becomes the export; the rendering's two movies are in the temporary folder.
+        std::set<std::string> beside;
+        std::set<std::string> rendering;
         EXPECT_TRUE(w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) {
             e.SetSettings(c.settings);
             chosen = e.Settings();
+            e.ProgressUpdatePercent = [&](double) {
+                for (const auto& name : Names(dir)) {
+                    beside.insert(name);
+                }
+                for (const auto& name : OurTemporaries()) {
+                    if (!temporary.count(name)) {
+                        rendering.insert(name);
+                    }
+                }
+                return false;
+            };
         }));
         EXPECT_EQ(chosen, c.settings);
+        ASSERT_EQ(beside.size(), 2u) << ::testing::PrintToString(beside);
+        EXPECT_EQ(beside.begin()->rfind(".Clip 2.final.", 0), 0u) << *beside.begin();
+        EXPECT_EQ(*beside.rbegin(), "Clip 2.final.mov");
+        EXPECT_EQ(rendering.size(), 2u);
         EXPECT_EQ(Streams(out), c.streams);
         const auto probe = ProbeMovie(out);
         if (c.frames >= 0) {
@@ -148,6 +169,66 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
     EXPECT_EQ(Names(dir), (std::set<std::string>{"Clip 2.final", "Clip 2.final.mov"}));
     EXPECT_TRUE(MovieExtensions::theFrames.empty());
     EXPECT_TRUE(MovieExtensions::theFrameIdx.empty());
+}
+
+TEST_F(ExportTest, MpegFourKeepsBlackAndWhite) {
+    // Motion JPEG's full range of levels, through the encoder as decoded (even sizes) or scaled
+    // (odd sizes, cut to even): black and white stay so in players.
+    for (const auto& [width, height] : {std::pair{160, 120}, std::pair{161, 121}}) {
+        SCOPED_TRACE(width);
+        const std::string name = "levels" + std::to_string(width);
+        auto w = Open(MakeMovie(dir / (name + ".mov"), width, height, 1));
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(
+            w->ExportRendered("mjpa", 10, 0, [](MyQTMovieExporterMBS& e) { e.SetSettings("format=mp4"); }));
+        const std::string grey = testsupport::CommandOutput("ffmpeg -v error -i '" + (dir / name).string() +
+                                                            "' -frames:v 1 -vf format=gray -f rawvideo -");
+        ASSERT_EQ(grey.size(), static_cast<std::size_t>((width & ~1) * (height & ~1)));
+        const auto [darkest, lightest] = std::minmax_element(grey.begin(), grey.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
+        EXPECT_LE(static_cast<unsigned char>(*darkest), 8);
+        EXPECT_GE(static_cast<unsigned char>(*lightest), 247);
+        w->Close();
+    }
+}
+
+TEST_F(ExportTest, NeedsRoomForItsOwnFileOnly) {
+    // The rendered movie, at the highest quality, is larger than the disk the export goes to; its
+    // MPEG-4 is not.
+    moviestest::SmallDisk disk(dir / "disk", 2);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    auto w = Open(MakeMovie(dir / "long.mov", 480, 360, 6));
+    ASSERT_TRUE(w);
+    const auto temporary = OurTemporaries();
+    std::uintmax_t rendered = 0;
+    const fs::path answer = disk.Folder() / "long.mp4";
+    moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+    moviestest::DialogAnswerer files(answer);
+    std::string reason;
+    EXPECT_TRUE(w->ExportRendered(
+        "mjpa", 30, QTMovieExporterMBS::kShowUserSettingsDialog,
+        [&](MyQTMovieExporterMBS& e) {
+            e.ProgressUpdatePercent = [&](double) {
+                for (const auto& name : OurTemporaries()) {
+                    if (!temporary.count(name)) {
+                        std::error_code ec;
+                        const auto size =
+                            fs::file_size(GetTemporaryFolderItem()->Path().parent_path() / name, ec);
+                        rendered = std::max<std::uintmax_t>(rendered, ec ? 0 : size);
+                    }
+                }
+                return false;
+            };
+        },
+        &reason))
+        << reason;
+    EXPECT_GT(rendered, 2u << 20);
+    EXPECT_EQ(Streams(answer), "h264,aac");
+    EXPECT_EQ(ProbeMovie(answer).frames, 6 * 30 + 1);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"long.mp4"});
 }
 
 TEST_F(ExportTest, CopiesEverySoundTrackWithItsOffset) {

@@ -130,8 +130,11 @@ TEST_F(MovieDiskFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
         const char* name;
         std::optional<Trouble> trouble;
         const char* compression;
+        const char* format = "QuickTime Movie";
+        const char* file = "Exported.mov";
     } cases[] = {
         {"full disk", Trouble::FullDisk, "mjpa"},
+        {"full disk, MPEG-4", Trouble::FullDisk, "mjpa", "MPEG-4 (H.264, AAC)", "Exported.mp4"},
         {"read-only folder", Trouble::ReadOnly, "mjpa"},
         {"a compressor this system cannot start", std::nullopt, "zzzz"},
     };
@@ -152,10 +155,14 @@ TEST_F(MovieDiskFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
         auto w = Open(source);
         ASSERT_TRUE(w);
         {
-            moviestest::FormatPicker format("QuickTime Movie");
-            moviestest::DialogAnswerer answerer(disk.Folder() / "Exported.mov");
+            moviestest::FormatPicker format(c.format);
+            moviestest::DialogAnswerer answerer(disk.Folder() / c.file);
             EXPECT_TRUE(w->RunMenuHandler("FileExport"));
             ExpectFailure(answerer.Messages(), "Export Failed!");
+            if (c.trouble == Trouble::FullDisk) {
+                EXPECT_NE(answerer.Messages().back().find("No space left on device"), std::string::npos)
+                    << answerer.Messages().back();
+            }
         }
         EXPECT_EQ(disk.Names(), names);
         EXPECT_EQ(testapp::ReadFile(source), before);

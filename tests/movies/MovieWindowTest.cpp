@@ -163,6 +163,9 @@ TEST_F(MovieWindowTest, SaveAsWritesASelfContainedCopyAndOpensIt) {
             moviestest::DialogAnswerer answerer(destination);
             w->RunMenuHandler("FileSaveAs");
             EXPECT_EQ(answerer.Offered(), std::vector<std::string>{"Take copy.mov"});
+            // Beside the movie, not in the program's working folder.
+            ASSERT_EQ(answerer.Folders().size(), 1u);
+            EXPECT_TRUE(fs::equivalent(answerer.Folders()[0], folder)) << answerer.Folders()[0];
         }
         auto copy = MovieWindows().front();
         ASSERT_NE(copy, w) << name;

@@ -187,6 +187,7 @@ void DialogAnswerer::Look() {
         });
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         offered_.push_back(QFileInfo(dialog->selectedFiles().value(0)).fileName().toStdString());
+        folders_.emplace_back(dialog->directory().absolutePath().toStdString());
         const QString answer = QString::fromStdString(file_.string());
         QTimer::singleShot(0, dialog, [target, answer] {
             auto* d = qobject_cast<QFileDialog*>(target.data());

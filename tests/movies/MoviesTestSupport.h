@@ -84,7 +84,7 @@ std::vector<std::shared_ptr<MovieW>> MovieWindows();
 
 // Answers the modal dialogs that open while it lives: message boxes are noted and confirmed
 // (Yes where they ask), a file dialog gets `file` (or is cancelled when it is empty) and the name
-// it offered is noted.
+// it offered and the folder it opened in are noted.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(std::filesystem::path file = {});
@@ -93,8 +93,9 @@ public:
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
     const std::vector<std::string>& Messages() const { return messages_; }
-    // The file names that file dialogs offered.
+    // The file names that file dialogs offered, and the folders they opened in.
     const std::vector<std::string>& Offered() const { return offered_; }
+    const std::vector<std::filesystem::path>& Folders() const { return folders_; }
 
 private:
     void Look();
@@ -102,6 +103,7 @@ private:
     std::filesystem::path file_;
     std::vector<std::string> messages_;
     std::vector<std::string> offered_;
+    std::vector<std::filesystem::path> folders_;
     struct Timer;
     std::unique_ptr<Timer> timer_;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <sys/stat.h>
+#include <utility>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
@@ -102,19 +104,60 @@ TEST_F(OpenMovieTest, SoundOnlyMoviesGetAVisibleWindowThatPlays) {
 }
 
 TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
-    testapp::WriteFile(dir / "notes.mov", "These are notes, not a movie.\n");
-    moviestest::DialogAnswerer answerer;
-    App().OpenMovie(FolderItem::FromPath(dir / "notes.mov"));
-    ASSERT_EQ(answerer.Messages().size(), 1u);
-    // The message, and under it why, naming the file.
-    const std::string& message = answerer.Messages()[0];
-    EXPECT_EQ(message.rfind("Cannot read that Format\n\n", 0), 0u) << message;
-    EXPECT_NE(message.find("notes.mov"), std::string::npos) << message;
+    // Text under a movie's name, and an empty file: the message, and under it once which file and
+    // what the reader said of it.
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"notes.mov", "These are notes.\n"},
+                                      {"notes.txt", "These are notes, not a movie.\n"},
+                                      {"empty.mov", ""}}) {
+        SCOPED_TRACE(name);
+        testapp::WriteFile(dir / name, bytes);
+        moviestest::DialogAnswerer answerer;
+        App().OpenMovie(FolderItem::FromPath(dir / name));
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        const std::string& message = answerer.Messages()[0];
+        const std::string title = "Cannot read that Format\n\n";
+        ASSERT_EQ(message.rfind(title, 0), 0u) << message;
+        const std::string detail = message.substr(title.size());
+        const std::string file = "\u201c" + (dir / name).string() + "\u201d: ";
+        ASSERT_EQ(detail.rfind(file, 0), 0u) << detail;
+        EXPECT_GT(detail.size(), file.size()) << "no reason given";
+        EXPECT_EQ(detail.find("annot read"), std::string::npos) << "the title again: " << detail;
+    }
     // A missing file and no file at all pass in silence.
+    moviestest::DialogAnswerer answerer;
     App().OpenMovie(FolderItem::FromPath(dir / "missing.mov"));
     App().OpenMovie(nullptr);
-    EXPECT_EQ(answerer.Messages().size(), 1u);
+    EXPECT_TRUE(answerer.Messages().empty());
     EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(OpenMovieTest, NamedPipesAndFoldersAreRefusedWithoutWaiting) {
+    // Nobody ever writes into the pipe: a reader that waited for it would never return.
+    const auto pipe = dir / "Pipe.mov";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto folder = dir / "Folder.mov";
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* road;
+        std::filesystem::path file;
+    } cases[] = {{"open", pipe}, {"document", pipe}, {"dialog", pipe}, {"open", folder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + c.file.filename().string());
+        moviestest::DialogAnswerer answerer(std::string(c.road) == "dialog" ? c.file
+                                                                            : std::filesystem::path());
+        if (std::string(c.road) == "open") {
+            App().OpenMovie(FolderItem::FromPath(c.file));
+        } else if (std::string(c.road) == "document") {
+            App().Event_OpenDocument(GetFolderItem(c.file.string()));
+        } else {
+            App().RunMenuHandler("FileOpenMovie");
+        }
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        // The title, and under it which file and why.
+        EXPECT_EQ(answerer.Messages()[0],
+                  "Cannot read that Format\n\n\u201c" + c.file.string() + "\u201d: not a regular file");
+        EXPECT_TRUE(MovieWindows().empty());
+    }
 }
 
 TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {
@@ -136,9 +179,14 @@ TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {
 
 TEST_F(OpenMovieTest, OpenDialogAndHandedOverDocumentsOpenTheSameWay) {
     auto file = MakeMovie(dir / "Clip.mov", 320, 240);
+    // The dialog opens in the save folder, where recordings go.
+    const auto saveFolder = testapp::TempDir();
+    Quorvane_Module::SaveFolder = FolderItem::FromPath(saveFolder);
     {
         moviestest::DialogAnswerer cancel; // no file: the dialog is cancelled
         EXPECT_TRUE(App().RunMenuHandler("FileOpenMovie"));
+        ASSERT_EQ(cancel.Folders().size(), 1u);
+        EXPECT_TRUE(std::filesystem::equivalent(cancel.Folders()[0], saveFolder)) << cancel.Folders()[0];
     }
     EXPECT_TRUE(MovieWindows().empty());
     {

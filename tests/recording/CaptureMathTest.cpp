@@ -19,12 +19,14 @@ TEST(CaptureMath, FrameSpacingInTicks) {
                  {120, 1},
                  {12, 5},
                  {0.5, 120},
-                 // No frame at all: no rate, a negative one, none at all, or an endless one.
+                 // No frame at all: no rate.
                  {0, -1},
-                 {-5, -1},
-                 {std::nan(""), -1},
-                 {INFINITY, -1},
-                 {-INFINITY, -1}};
+                 {-0.0, -1},
+                 // No interval to wait: due at once, so on every pass.
+                 {-5, 0},
+                 {std::nan(""), 0},
+                 {INFINITY, 0},
+                 {-INFINITY, 0}};
     for (const auto& c : cases) {
         int first = -1;
         for (int t = 0; t <= 600 && first < 0; ++t) {

@@ -183,10 +183,14 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         const char* name;
         double fps;
         int frames; // -1: more than five, -2: at least the first
-    } cases[] = {
-        {"0", 0, 0},           {"-1", -1, 0},          {"NaN", std::nan(""), 0},
-        {"+inf", INFINITY, 0}, {"-inf", -INFINITY, 0}, {"0.00001 (the first frame, at once)", 0.00001, -2},
-        {"30", 30, -1}};
+    } cases[] = {{"0", 0, 0},
+                 // No interval to wait: a frame on every pass.
+                 {"-1", -1, -1},
+                 {"NaN", std::nan(""), -1},
+                 {"+inf", INFINITY, -1},
+                 {"-inf", -INFINITY, -1},
+                 {"0.00001 (the first frame, at once)", 0.00001, -2},
+                 {"30", 30, -1}};
     MessageWatch messages;
     // 200 pixels a row is no multiple of the scaler's vectors: opening the movie once overran the
     // decoded picture.
@@ -211,6 +215,13 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
             EXPECT_GE(FramesIn(probe), 1) << probe;
         } else {
             EXPECT_GT(FramesIn(probe), 5) << probe;
+            // Retimed to the capture times: the movie lasts about as long as the recording ran.
+            const double seconds = std::atof(
+                testsupport::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                           files[0].string() + "'")
+                    .c_str());
+            EXPECT_GT(seconds, 0.1);
+            EXPECT_LT(seconds, 5);
         }
         CloseMovieWindows();
     }
@@ -397,44 +408,60 @@ void Patch(std::string& bytes, const std::string& marker,
 }
 } // namespace
 
-// A preferences file from another machine or a damaged one: window places at the integer limits,
-// a monitor of 16000 x 16000, a compressor this machine lacks. The program starts with its
-// windows on the desktop and records with a compressor it has.
+// A preferences file from another machine or a damaged one: window places at the integer limits
+// or partly off the desktop, a monitor of 16000 x 16000, a compressor this machine lacks. The
+// program starts with its windows wholly on the desktop (so the main window's return to the
+// desktop never needs to fire) and records with a compressor it has; places that show a whole
+// window are kept.
 TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
-    auto mon = monitorWin::Instance();
-    main->EditField2->SetText("1234");
-    main->EditField3->SetText("567");
-    main->Compression = "zzzz";
-    mon->SetLeft(111);
-    mon->SetTop(222);
-    mon->SetWidth(333);
-    mon->SetHeight(244);
-    Quorvane_Module::SavePref();
-    std::string bytes = testapp::ReadFile(testapp::PrefsPath());
-    // Main: width, height, then left and top. Monitor: left, top, a Boolean, width, height.
-    Patch(bytes, BigEndian(1234) + BigEndian(567),
-          {{0, std::numeric_limits<std::int32_t>::max()}, {4, std::numeric_limits<std::int32_t>::min()}});
-    Patch(bytes, BigEndian(111) + BigEndian(222),
-          {{-8, std::numeric_limits<std::int32_t>::min()},
-           {-4, std::numeric_limits<std::int32_t>::max()},
-           {1, 16000},
-           {5, 16000}});
-    testapp::WriteFile(testapp::PrefsPath(), bytes);
-
-    testapp::RestartProgram();
-    main = Main::Instance();
-    mon = monitorWin::Instance();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const int sw = Quorvane_Module::ScreenWidth(), sh = Quorvane_Module::ScreenHeight();
-    EXPECT_LE(mon->Width(), sw);
-    EXPECT_LE(mon->Height(), sh);
-    for (platform::Window* w :
-         {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(mon.get())}) {
-        EXPECT_GT(w->Left() + w->Width(), 0);
-        EXPECT_LT(w->Left(), sw);
-        EXPECT_GT(w->Top() + w->Height(), 0);
-        EXPECT_LT(w->Top(), sh);
+    struct Case {
+        const char* name;
+        std::int32_t mainLeft, mainTop, monLeft, monTop, monSize;
+        bool kept; // the places stay as they were written
+    } cases[] = {{"at the integer limits", kMax, kMin, kMin, kMax, 16000, false},
+                 {"a corner on the desktop", sw - 20, sh - 20, -300, -200, 300, false},
+                 {"wholly on the desktop", 30, 40, 200, 300, 300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mon = monitorWin::Instance();
+        main->EditField2->SetText("1234");
+        main->EditField3->SetText("567");
+        main->Compression = "zzzz";
+        mon->SetLeft(111);
+        mon->SetTop(222);
+        mon->SetWidth(333);
+        mon->SetHeight(244);
+        Quorvane_Module::SavePref();
+        std::string bytes = testapp::ReadFile(testapp::PrefsPath());
+        // Main: width, height, then left and top. Monitor: left, top, a Boolean, width, height.
+        Patch(bytes, BigEndian(1234) + BigEndian(567), {{0, c.mainLeft}, {4, c.mainTop}});
+        Patch(bytes, BigEndian(111) + BigEndian(222),
+              {{-8, c.monLeft}, {-4, c.monTop}, {1, c.monSize}, {5, c.monSize}});
+        testapp::WriteFile(testapp::PrefsPath(), bytes);
+
+        testapp::RestartProgram();
+        main = Main::Instance();
+        mon = monitorWin::Instance();
+        EXPECT_LE(mon->Width(), sw);
+        EXPECT_LE(mon->Height(), sh);
+        for (platform::Window* w :
+             {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(mon.get())}) {
+            EXPECT_GE(w->Left(), 0);
+            EXPECT_LE(w->Left() + w->Width(), sw);
+            EXPECT_GE(w->Top(), 0);
+            EXPECT_LE(w->Top() + w->Height(), sh);
+        }
+        if (c.kept) {
+            EXPECT_EQ(main->Left(), c.mainLeft);
+            EXPECT_EQ(main->Top(), c.mainTop);
+            EXPECT_EQ(mon->Left(), c.monLeft);
+            EXPECT_EQ(mon->Top(), c.monTop);
+        }
+        EXPECT_EQ(main->Compression, main->compressionTypes.front());
     }
-    EXPECT_EQ(main->Compression, main->compressionTypes.front());
 }
 
 // A folder that an ordinary user may not write into (mode 555; root writes into it anyway): the

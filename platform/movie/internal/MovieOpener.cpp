@@ -7,6 +7,7 @@
 #include "Movie.h"
 #include "MovieError.h"
 #include "Track.h"
+#include "common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,10 +39,24 @@ std::filesystem::path scratchPath() {
     return pattern;
 }
 
+// The reader found no movie it knows in the file: which file and what the reader said. The
+// program's own message ("Cannot read that Format") goes above it.
+MovieError unreadable(const std::filesystem::path& file, const std::string& why) {
+    return MovieError("\u201c" + file.string() + "\u201d: " + why);
+}
+
 } // namespace
 
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
+    // The reader would wait on a named pipe or a device until something writes to it: only a
+    // regular file is opened at all.
+    std::string refusal;
+    int error = 0;
+    const int probe = platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &refusal, &error);
+    if (probe < 0) {
+        throw error == 0 ? unreadable(path, refusal) : MovieError::aboutFile("Cannot open", path, refusal);
+    }
+    ::close(probe);
     AVFormatContext* raw = nullptr;
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
@@ -50,11 +65,11 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
         throw MovieError::aboutFile("Cannot open", path, ff::errorText(rc));
     }
     if (rc < 0) {
-        throw MovieError("Cannot read that format: " + name);
+        throw unreadable(path, ff::errorText(rc));
     }
     ff::InputPtr input(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) {
-        throw MovieError("Cannot read that format: " + name);
+    if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
+        throw unreadable(path, ff::errorText(found));
     }
     std::map<int, StreamState> streams;
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
@@ -80,7 +95,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             // A recording stopped before its first picture: a movie with nothing in it.
             return Movie::createInMemory(600);
         }
-        throw MovieError("Cannot read that format: " + name + " holds no picture or sound");
+        throw unreadable(path, "it holds no picture or sound");
     }
     std::shared_ptr<DataFile> data;
     std::filesystem::path scratch;
@@ -146,7 +161,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
             sample.position = pkt->pos;
         } else if (inPlace) {
             av_packet_unref(pkt.get());
-            throw MovieError("Cannot read that format: " + name + " has samples without a position");
+            throw unreadable(path, "it has samples without a position");
         } else {
             sample.position = data->append(pkt->data, static_cast<std::size_t>(pkt->size));
         }

@@ -238,26 +238,11 @@ MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
 
 void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options) {
     if (Transcoder::handles(options.format)) {
-        // Other codecs: a QuickTime file beside the destination first, then every sample again.
-        std::filesystem::path source = path;
-        source += ".mov";
-        struct Remove {
-            std::filesystem::path file;
-            ~Remove() {
-                std::error_code ignored;
-                std::filesystem::remove(file, ignored);
-            }
-        } removeSource{source};
-        const auto part = [&options](double from, double to) -> std::function<bool(double)> {
-            if (!options.progress) {
-                return nullptr;
-            }
-            return [&options, from, to](double f) { return options.progress(from + f * (to - from)); };
-        };
-        FlattenOptions plain;
-        plain.progress = part(0, 0.3);
-        write(source, plain);
-        Transcoder::convert(source, path, options.format, part(0.3, 1));
+        // Other codecs: the samples go straight from the movie's media into the new encoders.
+        std::vector<AVRational> steps;
+        auto outputs = makeOutputs(&steps);
+        Transcoder::convert({outputs, steps, movie_.durationSeconds()}, path, options.format,
+                            options.progress);
         return;
     }
     static const char* const kFormats[] = {"mov", "avi", "matroska"};

@@ -3,6 +3,7 @@
 
 #include "Ffmpeg.h"
 #include "MovieError.h"
+#include "TrackOutput.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -46,13 +47,19 @@ void check(int rc, const std::string& what) {
     }
 }
 
+// Pictures that use the whole range of levels, as JPEG's do, rather than video's 16 to 235.
+bool fullRange(int format, AVColorRange range) {
+    return range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+           format == AV_PIX_FMT_YUVJ444P;
+}
+
 struct FifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
 
-// One stream on its way from the source file to the new one.
+// One track on its way from the movie's samples to the new file.
 struct Lane {
-    AVStream* in = nullptr;
+    TrackOutput* in = nullptr;
     AVStream* out = nullptr;
     ff::CodecPtr decoder;
     ff::CodecPtr encoder;
@@ -66,13 +73,9 @@ struct Lane {
 
 class Conversion {
 public:
-    Conversion(const std::filesystem::path& input, const std::filesystem::path& output, const Target& target,
+    Conversion(const Transcoder::Source& source, const std::filesystem::path& output, const Target& target,
                const std::function<bool(double)>& progress)
-        : target_(target), progress_(progress), output_(output) {
-        AVFormatContext* raw = nullptr;
-        check(avformat_open_input(&raw, input.c_str(), nullptr, nullptr), "Cannot read the movie");
-        in_.reset(raw);
-        check(avformat_find_stream_info(in_.get(), nullptr), "Cannot read the movie");
+        : target_(target), progress_(progress), output_(output), total_(source.seconds) {
         std::string url = output.string();
         if (std::string(target.container) == "image2") {
             std::error_code ec;
@@ -85,10 +88,16 @@ public:
               "Cannot start writing");
         out_.reset(o);
         if (target.video) {
-            openVideo(av_find_best_stream(in_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0));
+            const std::size_t index = firstTrack(source, AVMEDIA_TYPE_VIDEO);
+            if (index < source.tracks.size()) {
+                openVideo(*source.tracks[index], source.frameSteps[index]);
+            }
         }
         if (target.sound) {
-            openSound(av_find_best_stream(in_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
+            const std::size_t index = firstTrack(source, AVMEDIA_TYPE_AUDIO);
+            if (index < source.tracks.size()) {
+                openSound(*source.tracks[index]);
+            }
         }
         if (!video_ && !sound_) {
             throw MovieError(target.video ? "The movie has no pictures to write"
@@ -110,15 +119,14 @@ public:
 
     void run() {
         writing(avformat_write_header(out_.get(), nullptr));
-        const double total = in_->duration > 0 ? static_cast<double>(in_->duration) / AV_TIME_BASE : 0;
         ff::PacketPtr pkt = ff::makePacket();
         report(0);
-        while (av_read_frame(in_.get(), pkt.get()) >= 0) {
-            Lane* lane = laneFor(pkt->stream_index);
-            if (lane) {
-                if (total > 0 && pkt->pts != AV_NOPTS_VALUE) {
-                    report(static_cast<double>(pkt->pts) * av_q2d(lane->in->time_base) / total);
-                }
+        // The tracks' samples in time order, as a file would hold them.
+        while (Lane* lane = nextLane()) {
+            if (total_ > 0) {
+                report(static_cast<double>(lane->in->peekDts()) * av_q2d(lane->in->timeBase()) / total_);
+            }
+            if (lane->in->next(pkt.get())) {
                 decode(*lane, pkt.get());
             }
             av_packet_unref(pkt.get());
@@ -154,26 +162,47 @@ private:
         }
     }
 
-    Lane* laneFor(int index) {
-        for (Lane* lane : {video_.get(), sound_.get()}) {
-            if (lane && lane->in->index == index) {
-                return lane;
+    // The first track of that kind that has samples, else the first of that kind, else none (the
+    // number of tracks).
+    static std::size_t firstTrack(const Transcoder::Source& source, AVMediaType type) {
+        const std::size_t none = source.tracks.size();
+        std::size_t any = none;
+        for (std::size_t i = 0; i < source.tracks.size(); ++i) {
+            TrackOutput& track = *source.tracks[i];
+            if (track.parameters()->codec_type != type) {
+                continue;
             }
+            if (track.peekDts() != TrackOutput::kDone) {
+                return i;
+            }
+            any = std::min(any, i);
         }
-        return nullptr;
+        return any;
     }
 
-    std::unique_ptr<Lane> openLane(int index, const char* encoderName) {
-        if (index < 0) {
-            return nullptr;
+    // The lane whose next sample comes first, or null when all are done.
+    Lane* nextLane() {
+        Lane* best = nullptr;
+        std::int64_t bestDts = 0;
+        for (Lane* lane : {video_.get(), sound_.get()}) {
+            const std::int64_t dts = lane ? lane->in->peekDts() : TrackOutput::kDone;
+            if (dts != TrackOutput::kDone &&
+                (!best || av_compare_ts(dts, lane->in->timeBase(), bestDts, best->in->timeBase()) < 0)) {
+                best = lane;
+                bestDts = dts;
+            }
         }
+        return best;
+    }
+
+    std::unique_ptr<Lane> openLane(TrackOutput& track, const char* encoderName, int decoderThreads) {
         auto lane = std::make_unique<Lane>();
-        lane->in = in_->streams[index];
+        lane->in = &track;
         const AVCodec* enc = avcodec_find_encoder_by_name(encoderName);
         if (!enc) {
             throw MovieError(std::string("No codec for ") + encoderName);
         }
-        lane->decoder = openDecoder(lane->in->codecpar, lane->in->time_base, 1, "decoder");
+        lane->decoder = openDecoder(track.parameters(), track.timeBase(), decoderThreads, "decoder");
         lane->encoder.reset(avcodec_alloc_context3(enc));
         if (!lane->encoder) {
             throw MovieError("Out of memory");
@@ -195,21 +224,27 @@ private:
         lane.out->time_base = lane.encoder->time_base;
     }
 
-    void openVideo(int index) {
-        video_ = openLane(index, target_.video);
-        if (!video_) {
-            return;
-        }
+    void openVideo(TrackOutput& track, AVRational step) {
+        // As many decoding threads as the system likes: the pictures are decoded as fast as the
+        // encoder takes them.
+        video_ = openLane(track, target_.video, 0);
         AVCodecContext* d = video_->decoder.get();
         AVCodecContext* e = video_->encoder.get();
         const bool even = target_.pixels == AV_PIX_FMT_YUV420P;
         e->width = even ? std::max(2, d->width & ~1) : d->width;
         e->height = even ? std::max(2, d->height & ~1) : d->height;
         e->pix_fmt = target_.pixels;
+        if (std::string(target_.video) == "libx264" && fullRange(d->pix_fmt, d->color_range)) {
+            // Full-range pictures (Motion JPEG's) stay so: no levels lost to a squeeze into video
+            // range, and most pictures go to the encoder as they were decoded.
+            e->color_range = AVCOL_RANGE_JPEG;
+        }
         // A fine time base: with a coarse one (1/15) the delay of reordered frames costs MPEG-4's
         // edit list a whole frame.
         e->time_base = AVRational{1, 90000};
-        e->framerate = av_guess_frame_rate(in_.get(), video_->in, nullptr);
+        if (step.num > 0 && step.den > 0) {
+            av_reduce(&e->framerate.num, &e->framerate.den, step.den, step.num, 0x7fffffff);
+        }
         e->sample_aspect_ratio = AVRational{1, 1};
         if (e->framerate.num > 0 && e->framerate.den > 0) {
             // Without it the last picture would have no length, and MPEG-4's edit list would end
@@ -227,11 +262,8 @@ private:
         finishLane(*video_, opts.address());
     }
 
-    void openSound(int index) {
-        sound_ = openLane(index, target_.sound);
-        if (!sound_) {
-            return;
-        }
+    void openSound(TrackOutput& track) {
+        sound_ = openLane(track, target_.sound, 1);
         AVCodecContext* d = sound_->decoder.get();
         AVCodecContext* e = sound_->encoder.get();
         const AVCodec* codec = e->codec;
@@ -286,25 +318,47 @@ private:
 
     void convertPicture(Lane& lane, const AVFrame& frame) {
         AVCodecContext* e = lane.encoder.get();
-        lane.sws.reset(sws_getCachedContext(lane.sws.release(), frame.width, frame.height,
-                                            static_cast<AVPixelFormat>(frame.format), e->width, e->height,
-                                            e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-        if (!lane.sws) {
-            throw MovieError("Cannot convert the pictures");
-        }
+        const bool full = e->color_range == AVCOL_RANGE_JPEG;
         ff::FramePtr out = ff::makeFrame();
-        out->format = e->pix_fmt;
-        out->width = e->width;
-        out->height = e->height;
-        check(av_frame_get_buffer(out.get(), 0), "Out of memory");
-        sws_scale(lane.sws.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+        if (e->pix_fmt == AV_PIX_FMT_YUV420P && frame.width == e->width && frame.height == e->height &&
+            (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P) &&
+            fullRange(frame.format, frame.color_range) == full) {
+            // Already what the encoder takes.
+            check(av_frame_ref(out.get(), &frame), "Out of memory");
+            out->format = e->pix_fmt;
+            out->color_range = e->color_range;
+            out->pict_type = AV_PICTURE_TYPE_NONE; // the encoder picks its own key pictures
+        } else {
+            lane.sws.reset(sws_getCachedContext(lane.sws.release(), frame.width, frame.height,
+                                                static_cast<AVPixelFormat>(frame.format), e->width, e->height,
+                                                e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            if (!lane.sws) {
+                throw MovieError("Cannot convert the pictures");
+            }
+            if (full) {
+                int* table = nullptr;
+                int* outTable = nullptr;
+                int inFull = 0, outFull = 0, brightness = 0, contrast = 0, saturation = 0;
+                sws_getColorspaceDetails(lane.sws.get(), &table, &inFull, &outTable, &outFull, &brightness,
+                                         &contrast, &saturation);
+                inFull = fullRange(frame.format, frame.color_range) ? 1 : inFull;
+                sws_setColorspaceDetails(lane.sws.get(), table, inFull, outTable, 1, brightness, contrast,
+                                         saturation);
+            }
+            out->format = e->pix_fmt;
+            out->width = e->width;
+            out->height = e->height;
+            out->color_range = e->color_range;
+            check(av_frame_get_buffer(out.get(), 0), "Out of memory");
+            sws_scale(lane.sws.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+        }
         std::int64_t pts =
             frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
         if (pts == AV_NOPTS_VALUE || (lane.lastPts != AV_NOPTS_VALUE && pts <= lane.lastPts)) {
             pts = lane.lastPts == AV_NOPTS_VALUE ? 0 : lane.lastPts + 1;
         }
         lane.lastPts = pts;
-        out->pts = av_rescale_q(pts, lane.in->time_base, e->time_base);
+        out->pts = av_rescale_q(pts, lane.in->timeBase(), e->time_base);
         encode(lane, out.get());
     }
 
@@ -367,7 +421,7 @@ private:
     const Target& target_;
     const std::function<bool(double)>& progress_;
     std::filesystem::path output_;
-    ff::InputPtr in_;
+    double total_ = 0; // seconds
     ff::OutputPtr out_;
     std::unique_ptr<Lane> video_;
     std::unique_ptr<Lane> sound_;
@@ -379,13 +433,13 @@ bool Transcoder::handles(const std::string& format) {
     return targetFor(format) != nullptr;
 }
 
-void Transcoder::convert(const std::filesystem::path& input, const std::filesystem::path& output,
-                         const std::string& format, const std::function<bool(double)>& progress) {
+void Transcoder::convert(const Source& source, const std::filesystem::path& output, const std::string& format,
+                         const std::function<bool(double)>& progress) {
     const Target* target = targetFor(format);
     if (!target) {
         throw MovieError("Unsupported movie format " + format);
     }
-    Conversion(input, output, *target, progress).run();
+    Conversion(source, output, *target, progress).run();
 }
 
 } // namespace tillowen::movie
