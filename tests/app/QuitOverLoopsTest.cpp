@@ -12,15 +12,19 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <sys/mount.h>
 
 #include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
+#include "app/Quorvane_Module.h"
 #include "keys/SetKey.h"
 #include "platform/Framework.h"
 #include "recording/Main.h"
 #include "recording/screenWin.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/WaitFor.h"
 
 using testsupport::Pump;
@@ -166,3 +170,64 @@ INSTANTIATE_TEST_SUITE_P(Loops, QuitOverLoop, ::testing::ValuesIn(kCases), [](co
     }
     return n;
 });
+
+// The road it was found on: a recording stops because the disk is full, and Ctrl+Q is typed
+// while the message that says so is up. The program quits alive, with the movie kept.
+TEST(QuitOverTheStopMessage, TheProgramQuitsAndKeepsTheMovie) {
+    testapp::StartProgram();
+    const auto folder = testapp::TempDir() / "small disk";
+    std::filesystem::create_directory(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        GTEST_SKIP() << "a small disk needs root";
+    }
+    struct Unmount {
+        std::filesystem::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    auto main = Main::Instance();
+    main->CheckBox4->SetValue(false);
+    main->MousePic = std::make_shared<platform::Picture>(12, 19);
+    main->FPS = 30;
+    main->EditField2->SetText("1440");
+    main->EditField3->SetText("900");
+    main->isFitDimensions = false;
+    main->Quality = 100;
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+    // The test's own focus changes must not count as the user bringing the program forward.
+    App().doneopening = false;
+    Main* recorder = main.get();
+    main.reset();
+
+    QEventLoop mainLoop;
+    std::string message;
+    QTimer user;
+    user.setInterval(100);
+    int looks = 0;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(ActiveModal());
+        if (box && ++looks >= 3) {
+            message = box->text().toStdString();
+            user.stop();
+            std::system("xdotool key ctrl+q");
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        // As the region window's accept starts it.
+        recorder->isRecording = true;
+        recorder->DoRecord();
+        user.start();
+    });
+    QTimer::singleShot(40000, [&] { mainLoop.exit(99); });
+    EXPECT_EQ(mainLoop.exec(), 0) << "the program did not quit";
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_EQ(platform::WindowCount(), 0);
+    std::vector<std::filesystem::path> movies;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        movies.push_back(e.path());
+    }
+    ASSERT_EQ(movies.size(), 1u);
+    const std::string format = testsupport::CommandOutput(
+        "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movies[0].string() +
+        "' 2>&1");
+    EXPECT_EQ(format.rfind("mov,", 0), 0u) << "the movie is not readable: " << format;
+}
