@@ -2,8 +2,10 @@
 // read once at start. Big-endian, version 1, no header of its own.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "app/BinaryStreamModule.h"
 #include "app/CaptureModule.h"
@@ -263,14 +265,24 @@ void WriteFields(BinaryStream& s) {
 } // namespace
 
 void SavePref() {
+    const std::string failed = "The preferences were not saved";
     auto folder = SpecialFolder::Preferences();
     auto named = Need(folder).Child(kPrefsName);
+    if (!named) {
+        ReportFailure(failed, "\"" + folder->AbsolutePath() + "\" is not a folder");
+        return;
+    }
     // A preferences file kept elsewhere through a symbolic link (a dotfiles folder) stays a link:
     // the settings go to the file it names.
-    auto target = Need(named).LinkTarget();
+    std::string reason;
+    auto target = named->LinkTarget(&reason);
     if (!target) {
-        ReportFailure("The preferences were not saved",
-                      "\"" + named->AbsolutePath() + "\" is a loop of links");
+        ReportFailure(failed, "\"" + named->AbsolutePath() + "\": " + reason);
+        return;
+    }
+    // A named pipe or a device in the file's place is not the user's settings to replace.
+    if (target->Exists() && !target->IsRegularFile()) {
+        ReportFailure(failed, "\"" + target->AbsolutePath() + "\" is not a regular file");
         return;
     }
     // A file the user made read-only is kept as it is.
@@ -279,13 +291,10 @@ void SavePref() {
     }
     // Written beside the old file and renamed over it, so a failing disk or a crash never leaves
     // the preferences empty or half-written.
-    auto targetFolder = target->Parent();
-    auto temp = targetFolder ? targetFolder->Child("." + target->Name() + ".new") : nullptr;
-    if (!temp) {
-        return;
-    }
-    auto stream = temp->CreateBinaryFile(Need(FileTypes::Pref()));
+    auto temp = FolderItem::FromPath(target->Path().parent_path() / ("." + target->Name() + ".new"));
+    auto stream = temp->CreateBinaryFile(Need(FileTypes::Pref()), &reason);
     if (!stream) {
+        ReportFailure(failed, "cannot create \"" + temp->AbsolutePath() + "\": " + reason);
         return;
     }
     if (target->Exists()) {
@@ -300,9 +309,16 @@ void SavePref() {
     }
     stream->SetLength(0);
     WriteFields(*stream);
+    errno = 0;
     bool ok = stream->Flush();
+    const int writeError = errno;
     stream->Close();
-    if (!ok || stream->WriteError() || std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
+    if (!ok || stream->WriteError()) {
+        ReportFailure(failed, "cannot write \"" + temp->AbsolutePath() + "\"" +
+                                  (writeError ? std::string(": ") + std::strerror(writeError) : ""));
+        temp->Delete();
+    } else if (std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
+        ReportFailure(failed, "cannot replace \"" + target->AbsolutePath() + "\": " + std::strerror(errno));
         temp->Delete();
     }
 }
@@ -310,7 +326,12 @@ void SavePref() {
 void LoadPref() {
     auto item = Need(SpecialFolder::Preferences()).Child(kPrefsName);
     if (item && item->Exists()) {
-        if (auto stream = item->OpenAsBinaryFile(false)) {
+        std::string reason;
+        auto stream = item->OpenAsBinaryFile(false, &reason);
+        if (!stream) {
+            // Not shown: the program starts with its own settings all the same.
+            ReportFailure("The preferences were not read", "\"" + item->AbsolutePath() + "\": " + reason);
+        } else {
             PrefReader r(*stream);
             try {
                 std::int16_t version = r.Int16();

@@ -99,7 +99,8 @@ void cursorlist::updateList() {
     int count = folder->Count();
     for (int i = 1; i <= count; ++i) {
         auto item = folder->Item(i);
-        if (!item) {
+        // Only files can be cursors: a folder or a named pipe of a cursor's name is no row.
+        if (!item || !item->IsRegularFile()) {
             continue;
         }
         std::string name = item->Name();

@@ -110,7 +110,9 @@ void Main::DoRecord() {
         } else {
             Hide();
             Quorvane_Module::HideMovieWindows();
-            if (f->Exists()) {
+            // Only an old movie file is replaced: a folder or a pipe of that name stays, and
+            // the start fails on it.
+            if (f->IsRegularFile()) {
                 f->Delete();
             }
             std::string reason;
@@ -193,7 +195,7 @@ void Main::StartFailed(const std::string& reason) {
     RecordTimer->SetMode(0);
     theVideoTrack = nullptr;
     m = nullptr;
-    if (f && f->Exists() && !f->Directory()) {
+    if (f && f->IsRegularFile()) {
         f->Delete();
     }
     if (Quorvane_Module::useCameraFrame) {

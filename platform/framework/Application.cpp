@@ -31,7 +31,7 @@ void OpenHandedOver(const std::vector<std::string>& paths) {
         return;
     }
     for (const auto& p : paths) {
-        Dispatch([app, &p] { app->Event_OpenDocument(FolderItem::FromPath(p)); });
+        Dispatch([app, &p] { app->Event_OpenDocument(GetFolderItem(p)); });
     }
     Dispatch([app] { app->Event_Activate(); });
     app->SetFrontmostMBS(true);
@@ -263,7 +263,7 @@ int Runtime::Run(const std::function<void()>& startup) {
     }
     Dispatch([app] { app->Event_Open(); });
     for (const auto& p : paths) {
-        Dispatch([app, &p] { app->Event_OpenDocument(FolderItem::FromPath(p)); });
+        Dispatch([app, &p] { app->Event_OpenDocument(GetFolderItem(p)); });
     }
     if (g_quitting) {
         return 0;

@@ -136,7 +136,11 @@ bool ExportPicture(const Picture& picture, const std::string& defaultName) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
-    fs::path file = dialog.selectedFiles().front().toStdString();
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    if (!GetFolderItem(chosen)) {
+        return false;
+    }
+    fs::path file = chosen;
     PictureFormat format = PictureFormat::PNG;
     if (!PictureFormatForExtension(file.extension().string(), format)) {
         int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));

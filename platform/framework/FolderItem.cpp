@@ -1,7 +1,10 @@
 #include "platform/framework/FolderItem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/common/RegularFile.h"
 #include "platform/framework/BinaryStream.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +66,11 @@ bool FolderItem::Alias() const {
     return fs::is_symlink(fs::symlink_status(path_, ec));
 }
 
+bool FolderItem::IsRegularFile() const {
+    std::error_code ec;
+    return fs::is_regular_file(path_, ec);
+}
+
 std::int64_t FolderItem::Length() const {
     std::error_code ec;
     auto n = fs::file_size(path_, ec);
@@ -98,21 +107,36 @@ FolderItemPtr FolderItem::Item(int index) const {
     return FromPath(entries[static_cast<std::size_t>(index) - 1]);
 }
 
-FolderItemPtr FolderItem::LinkTarget() const {
-    fs::path p = fs::path(AbsolutePath());
+FolderItemPtr FolderItem::LinkTarget(std::string* reason) const {
+    auto fail = [reason](const std::error_code& ec) -> FolderItemPtr {
+        if (reason) {
+            *reason = ec.message();
+        }
+        return nullptr;
+    };
+    std::error_code ec;
+    fs::path p = fs::absolute(path_, ec);
     // Linux itself gives up after 40 links.
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
+    for (int hops = 0; !ec && hops < 40; ++hops) {
+        // The folder the entry really lies in, every link on its way followed by the system: a
+        // "../x" in a linked folder leads up from where the folder really is, not from the link.
+        const fs::path name = p.filename();
+        if (name.empty() || name == "." || name == "..") {
+            fs::path folder = fs::weakly_canonical(p, ec);
+            return ec ? fail(ec) : FromPath(folder);
+        }
+        const fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+        if (ec) {
+            break;
+        }
+        p = folder / name;
         if (!fs::is_symlink(fs::symlink_status(p, ec))) {
             return FromPath(p);
         }
-        fs::path next = fs::read_symlink(p, ec);
-        if (ec) {
-            return nullptr;
-        }
-        p = (next.is_absolute() ? next : p.parent_path() / next).lexically_normal();
+        const fs::path next = fs::read_symlink(p, ec);
+        p = next.is_absolute() ? next : folder / next;
     }
-    return nullptr;
+    return fail(ec ? ec : std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 bool FolderItem::IsWriteable() const {
@@ -177,22 +201,31 @@ void FolderItem::SetMacCreator(const std::string& code) const {
     SetAttr(path_, "user.mac.creator", code);
 }
 
-BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool write) const {
-    if (Directory()) {
+namespace {
+std::FILE* OpenStream(const fs::path& path, int flags, const char* mode, std::string* reason) {
+    // Made as fopen makes files: readable and writable by all, as far as the umask allows.
+    int fd = common::OpenRegularFile(path.c_str(), flags, reason, nullptr, 0666);
+    if (fd < 0) {
         return nullptr;
     }
-    std::FILE* f = std::fopen(path_.c_str(), write ? "r+b" : "rb");
+    std::FILE* f = fdopen(fd, mode);
     if (!f) {
-        return nullptr;
+        if (reason) {
+            *reason = std::strerror(errno);
+        }
+        close(fd);
     }
-    return std::make_shared<BinaryStream>(f, write);
+    return f;
+}
+} // namespace
+
+BinaryStreamPtr FolderItem::OpenAsBinaryFile(bool write, std::string* reason) const {
+    std::FILE* f = OpenStream(path_, write ? O_RDWR : O_RDONLY, write ? "r+b" : "rb", reason);
+    return f ? std::make_shared<BinaryStream>(f, write) : nullptr;
 }
 
-BinaryStreamPtr FolderItem::CreateBinaryFile(const FileType& type) const {
-    if (Directory()) {
-        return nullptr;
-    }
-    std::FILE* f = std::fopen(path_.c_str(), "w+b");
+BinaryStreamPtr FolderItem::CreateBinaryFile(const FileType& type, std::string* reason) const {
+    std::FILE* f = OpenStream(path_, O_RDWR | O_CREAT | O_TRUNC, "w+b", reason);
     if (!f) {
         return nullptr;
     }
@@ -320,7 +353,7 @@ FolderItemPtr Resources() {
 } // namespace SpecialFolder
 
 FolderItemPtr GetFolderItem(const std::string& absolutePath) {
-    if (absolutePath.empty() || absolutePath.front() != '/') {
+    if (absolutePath.empty() || absolutePath.front() != '/' || absolutePath.find('\0') != std::string::npos) {
         return nullptr;
     }
     return FolderItem::FromPath(absolutePath);

@@ -34,9 +34,13 @@ public:
     bool Exists() const;    // true for a symbolic link too, even when it points nowhere
     bool Directory() const; // an existing folder, also through a link (see Alias)
     bool Alias() const;     // a symbolic link
-    // The item a chain of symbolic links finally names (this item when it is no link); the last
-    // link's target need not exist. Nil for a loop or an unreadable link.
-    FolderItemPtr LinkTarget() const;
+    // An existing regular file, also through a link: no folder, named pipe, device or socket.
+    bool IsRegularFile() const;
+    // The item a chain of symbolic links finally names (this item when it is no link), found as
+    // the system finds it: a relative link is read from the folder it really lies in, with every
+    // linked folder on the way followed. The last link's target need not exist. Nil, with the
+    // system's reason in *reason, for a loop or a link that cannot be read.
+    FolderItemPtr LinkTarget(std::string* reason = nullptr) const;
     // Whether this user may write the file (or, when it does not exist, make it in its folder).
     bool IsWriteable() const;
     // Unix permission bits; -1 when the item cannot be looked at.
@@ -58,9 +62,10 @@ public:
     void SetMacType(const std::string& code) const;
     void SetMacCreator(const std::string& code) const;
 
-    // Streams: nil when the file cannot be opened or made.
-    BinaryStreamPtr OpenAsBinaryFile(bool write) const;
-    BinaryStreamPtr CreateBinaryFile(const FileType& type) const;
+    // Streams on regular files only (a named pipe or a device would block the program): nil
+    // when the file cannot be opened or made, with the system's reason in *reason.
+    BinaryStreamPtr OpenAsBinaryFile(bool write, std::string* reason = nullptr) const;
+    BinaryStreamPtr CreateBinaryFile(const FileType& type, std::string* reason = nullptr) const;
 
 private:
     std::filesystem::path path_;
@@ -79,7 +84,9 @@ FolderItemPtr ApplicationFolder();
 FolderItemPtr Resources();
 } // namespace SpecialFolder
 
-// The item an absolute path names; nil for an empty or relative path.
+// The item an absolute path names; nil for an empty or relative path, and for one holding a zero
+// byte (the system would see only the part before it). Paths from outside the program (settings,
+// documents handed over, dialogs) come in through here.
 FolderItemPtr GetFolderItem(const std::string& absolutePath);
 // A new, unused file name in the temporary folder.
 FolderItemPtr GetTemporaryFolderItem();

@@ -1,7 +1,10 @@
 #include "platform/framework/Picture.h"
 
+#include <QFile>
 #include <QImageReader>
+#include <unistd.h>
 
+#include "platform/common/RegularFile.h"
 #include "platform/framework/FolderItem.h"
 #include "platform/framework/PictureImpl_p.h"
 
@@ -15,7 +18,16 @@ Picture::Picture(int width, int height) : impl_(std::make_unique<Impl>()) {
 Picture::~Picture() = default;
 
 PicturePtr Picture::Open(const FolderItem& file) {
-    QImageReader reader(QString::fromStdString(file.Path().string()));
+    // A named pipe or a device chosen in place of a picture would block the reader.
+    QFile device;
+    const int fd = common::OpenRegularFile(file.Path().c_str(), O_RDONLY, nullptr);
+    if (fd < 0 || !device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     QImage img = reader.read();
     if (img.isNull()) {

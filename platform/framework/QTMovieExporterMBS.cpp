@@ -43,7 +43,7 @@ FolderItemPtr AskForFile(const MovieExportFormat& format, const std::string& sug
             chosen = extended;
         }
     }
-    return FolderItem::FromPath(chosen);
+    return GetFolderItem(chosen.string());
 }
 
 } // namespace

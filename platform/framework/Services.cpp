@@ -160,7 +160,7 @@ QString StartFolder(const FolderItemPtr& startIn) {
 FolderItemPtr GetOpenFolderItem(const FileType& filter, const FolderItemPtr& startIn) {
     QString f =
         QFileDialog::getOpenFileName(DialogParent(), QString(), StartFolder(startIn), FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName,
@@ -169,12 +169,12 @@ FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defau
     const QString name = QString::fromStdString(defaultName);
     QString f = QFileDialog::getSaveFileName(
         DialogParent(), QString(), dir.isEmpty() ? name : QDir(dir).filePath(name), FilterFor(filter));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {
     QString f = QFileDialog::getExistingDirectory(DialogParent(), QString(), StartFolder(startIn));
-    return f.isEmpty() ? nullptr : FolderItem::FromPath(f.toStdString());
+    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr PicturesFolder() {

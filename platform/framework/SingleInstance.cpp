@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +31,12 @@ constexpr std::size_t kMaxMessage = 1 << 20;
 constexpr auto kClaimPatience = std::chrono::seconds(10);
 constexpr int kReplyPatienceMs = 15000;
 constexpr int kStalledConnectionMs = 10000;
+// A hand-over takes one short connection; more at once than this are a stuck or runaway client,
+// and the oldest of them gives way to the newest.
+constexpr std::size_t kMaxConnections = 16;
+// With no descriptor left for a new connection, the listener rests this long before trying
+// again, rather than being woken for the same waiting connection at once, over and over.
+constexpr int kOutOfDescriptorsPauseMs = 250;
 
 class UniqueFd {
 public:
@@ -221,6 +228,8 @@ struct SingleInstance::Impl {
         std::unique_ptr<QSocketNotifier> notifier;
         std::unique_ptr<QTimer> timeout;
         std::string data;
+        std::uint64_t serial = 0; // the order of acceptance
+        bool dropped = false;     // closed on the next turn of the event loop
     };
 
     // Owns the queued calls below, so none runs once this is gone.
@@ -232,6 +241,7 @@ struct SingleInstance::Impl {
     fs::path socketPath;
     std::unique_ptr<QSocketNotifier> acceptNotifier;
     std::map<int, std::unique_ptr<Connection>> connections;
+    std::uint64_t accepted = 0;
     std::function<void(const std::vector<std::string>&)> onDocuments;
     std::vector<std::vector<std::string>> pending;
     bool ready = false;
@@ -240,7 +250,13 @@ struct SingleInstance::Impl {
     void Accept() {
         while (true) {
             int c = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (c < 0 && errno == EINTR) {
+                continue;
+            }
             if (c < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    RestListening();
+                }
                 return;
             }
             UniqueFd fd(c);
@@ -249,8 +265,12 @@ struct SingleInstance::Impl {
             if (!PeerIsThisUser(c)) {
                 continue;
             }
+            if (LiveConnections() >= kMaxConnections) {
+                DropOldest();
+            }
             auto conn = std::make_unique<Connection>();
             conn->fd = std::move(fd);
+            conn->serial = ++accepted;
             conn->notifier = std::make_unique<QSocketNotifier>(c, QSocketNotifier::Read);
             QObject::connect(conn->notifier.get(), &QSocketNotifier::activated, [this, c] { Read(c); });
             conn->timeout = std::make_unique<QTimer>();
@@ -261,12 +281,48 @@ struct SingleInstance::Impl {
         }
     }
 
+    std::size_t LiveConnections() const {
+        std::size_t n = 0;
+        for (const auto& [fd, conn] : connections) {
+            n += conn->dropped ? 0 : 1;
+        }
+        return n;
+    }
+
+    void DropOldest() {
+        const Connection* oldest = nullptr;
+        for (const auto& [fd, conn] : connections) {
+            if (!conn->dropped && (!oldest || conn->serial < oldest->serial)) {
+                oldest = conn.get();
+            }
+        }
+        if (oldest) {
+            Drop(oldest->fd.get());
+        }
+    }
+
+    // Out of descriptors: the waiting connection would wake the listener again at once. It
+    // rests a moment instead, and the oldest connection makes room for the waiting one.
+    void RestListening() {
+        if (!acceptNotifier || !acceptNotifier->isEnabled()) {
+            return;
+        }
+        acceptNotifier->setEnabled(false);
+        DropOldest();
+        QTimer::singleShot(kOutOfDescriptorsPauseMs, &context, [this] {
+            if (acceptNotifier) {
+                acceptNotifier->setEnabled(true);
+            }
+        });
+    }
+
     // Removed on the next turn of the event loop, never inside its own notifier's signal.
     void Drop(int c) {
         auto it = connections.find(c);
-        if (it == connections.end()) {
+        if (it == connections.end() || it->second->dropped) {
             return;
         }
+        it->second->dropped = true;
         it->second->notifier->setEnabled(false);
         it->second->timeout->stop();
         QTimer::singleShot(0, &context, [this, c] { connections.erase(c); });
@@ -278,7 +334,7 @@ struct SingleInstance::Impl {
 
     void Read(int c) {
         auto it = connections.find(c);
-        if (it == connections.end()) {
+        if (it == connections.end() || it->second->dropped) {
             return;
         }
         Connection& conn = *it->second;

@@ -5,10 +5,14 @@
 #   - a running copy that does not answer: a later start says so and ends with 1;
 #   - a main window hidden by its close box while another program was in front comes back;
 #   - the socket left by a killed copy never blocks the next start;
-#   - a runtime folder others can write is reported and not used.
+#   - a runtime folder others can write is reported and not used;
+#   - a named pipe handed over is refused with its reason, and the copy goes on answering;
+#   - a crowd of idle connections is capped, running out of descriptors rests the listener
+#     instead of spinning a core, and a real second start is still served.
 set -euo pipefail
 exe="$1"
 closebox="$2"
+idleclients="$3"
 kill_signal=KILL
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 private_runtime_dir
@@ -96,4 +100,66 @@ wait_window "$fourth" '^Tillowen' >/dev/null || fail "a start with an open runti
 grep -q "^tillowen: cannot make sure that only one copy of Tillowen runs: .*not a folder private to this user" \
   "$work/open.log" || { cat "$work/open.log" >&2; fail "the open runtime folder was not reported"; }
 [ ! -e "$work/open/tillowen/socket" ] || fail "a socket was made in a folder others can write"
+kill -9 "$fourth"; wait "$fourth" 2>/dev/null || true
+
+"$exe" & fifth=$!; pids+=("$fifth")
+main=$(wait_window "$fifth" '^Tillowen') || fail "the fifth copy showed no main window"
+
+# A named pipe handed over: nobody writes into it, so a copy that waited on it would hang.
+mkfifo "$work/Pipe.mov"
+rc=$(second_start "$work/Pipe.mov")
+[ "$rc" = 0 ] || fail "handing over a named pipe ended with $rc, not 0"
+# The message box bears the program's name, as the main window does.
+message_box() { windows "$fifth" '^Tillowen$' | grep -v "^$main\$" | head -1; }
+box=""
+for _ in $(seq 1 100); do box=$(message_box); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "the named pipe was not refused with a message"
+# Not answered yet, and the copy still takes the next hand-over.
+rc=$(second_start "$work/Second.mov")
+[ "$rc" = 0 ] || { cat "$work/second.log" >&2; fail "a start after the named pipe ended with $rc, not 0"; }
+activate "$box" || true
+xdo key Return || true
+wait_window "$fifth" 'Second\.mov' >/dev/null || fail "the movie handed over after the named pipe did not open"
+
+# A runaway client of the socket. The program's descriptors and its CPU time (clock ticks, 100 a
+# second) while the crowd stands; a listener that spins takes about 300 ticks in three seconds.
+socket="$XDG_RUNTIME_DIR/tillowen/socket"
+fds() { find "/proc/$fifth/fd" -mindepth 1 | wc -l; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$fifth/stat"; }
+limit=$(prlimit --pid "$fifth" --nofile --noheadings --output SOFT,HARD | awk '{ print $1 ":" $2 }')
+for case in crowd out-of-descriptors; do
+  base=$(fds)
+  if [ "$case" = out-of-descriptors ]; then
+    prlimit --pid "$fifth" --nofile=$((base + 4)):"${limit#*:}"
+  fi
+  before=$(ticks)
+  "$idleclients" "$socket" 300 >"$work/idle.out" & idle=$!; pids+=("$idle")
+  wait_for test -s "$work/idle.out" || sleep 2
+  wait_for test -s "$work/idle.out" || fail "$case: the idle clients did not connect"
+  took=$(cat "$work/idle.out")
+  sleep 1
+  held=$(fds)
+  used=$(( $(ticks) - before ))
+  echo "$case: $took connections taken, $((held - base)) held, $used ticks of CPU time"
+  [ "$used" -lt 150 ] || fail "$case: the listener spun ($used ticks while the crowd stood)"
+  case $case in
+    crowd)
+      [ "$took" -gt 100 ] || fail "$case: only $took connections were taken (nothing was tested)"
+      [ "$held" -le $((base + 20)) ] || fail "$case: $((held - base)) connections held, no cap"
+      # A real start while the crowd stands.
+      cp "$movie" "$work/Crowded.mov"
+      rc=$(second_start "$work/Crowded.mov")
+      [ "$rc" = 0 ] || { cat "$work/second.log" >&2; fail "$case: a real second start ended with $rc"; }
+      wait_window "$fifth" 'Crowded\.mov' >/dev/null || fail "$case: the handed-over movie did not open" ;;
+    out-of-descriptors)
+      [ "$held" -ge $((base + 3)) ] || fail "$case: the descriptors never ran out (nothing was tested)"
+      kill "$idle"; wait "$idle" 2>/dev/null || true
+      prlimit --pid "$fifth" --nofile="$limit"
+      cp "$movie" "$work/Afterwards.mov"
+      rc=$(second_start "$work/Afterwards.mov")
+      [ "$rc" = 0 ] || { cat "$work/second.log" >&2; fail "$case: a second start afterwards ended with $rc"; }
+      wait_window "$fifth" 'Afterwards\.mov' >/dev/null || fail "$case: the handed-over movie did not open" ;;
+  esac
+  kill "$idle" 2>/dev/null || true; wait "$idle" 2>/dev/null || true
+done
 echo "ok"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 #include "MoviesTestSupport.h"
 #include "TestApp.h"
@@ -351,6 +352,29 @@ TEST_F(CursorWindowsTest, ListShowsTheFoldersCursorsWithThumbnails) {
     list->Close();
 }
 
+TEST_F(CursorWindowsTest, NamedPipesAndFoldersAreNoCursorsAndNoPictures) {
+    // Nobody ever writes into the pipes: a reader that waited for one would never return.
+    AddCursor("Arrow.kvz", 4, 4, RGB(0, 128, 0));
+    ASSERT_EQ(mkfifo((folder / "Pipe.kvz").c_str(), 0600), 0);
+    fs::create_directory(folder / "Folder.kvz");
+    auto list = cursorlist::Instance();
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Arrow.kvz"});
+    list->Close();
+    for (const char* name : {"Pipe.kvz", "Folder.kvz"}) {
+        EXPECT_FALSE(Quorvane_Module::LoadCursor(FolderItem::FromPath(folder / name))) << name;
+    }
+
+    // A pipe picked as the editor's image gives no picture.
+    const auto pipe = testapp::TempDir() / "Pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    editor = newCursorWin::Instance();
+    {
+        moviestest::DialogAnswerer answerer(pipe);
+        editor->PushButton2->Push();
+    }
+    EXPECT_FALSE(editor->pic1);
+}
+
 TEST_F(CursorWindowsTest, SelectInNormalModeLoadsTheCursorIntoTheMainWindow) {
     AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
     AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
@@ -433,12 +457,15 @@ TEST_F(CursorWindowsTest, DeleteAsksFirstAndRemovesRowAndFile) {
 }
 
 TEST_F(CursorWindowsTest, DeleteThatFailsSaysSoAndKeepsTheRow) {
-    // A folder named like a cursor, with a file in it: the file system refuses to remove it.
-    fs::create_directory(folder / "Full.kvz");
-    testapp::WriteFile(folder / "Full.kvz" / "keep.txt", "the user's file");
+    // The cursor becomes a folder with a file in it once the list shows it: the file system
+    // refuses to remove that.
+    AddCursor("Full.kvz", 2, 2, RGB(0, 0, 0));
     auto list = cursorlist::Instance();
     list->Show();
     ASSERT_EQ(Rows(*list), std::vector<std::string>{"Full.kvz"});
+    fs::remove(folder / "Full.kvz");
+    fs::create_directory(folder / "Full.kvz");
+    testapp::WriteFile(folder / "Full.kvz" / "keep.txt", "the user's file");
     list->ListBox1->SetListIndex(0);
     Timer answer;
     answer.SetPeriod(200);

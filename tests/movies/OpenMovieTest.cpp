@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <sys/stat.h>
 #include <utility>
 
 #include "MoviesTestSupport.h"
@@ -128,6 +129,35 @@ TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
     App().OpenMovie(nullptr);
     EXPECT_TRUE(answerer.Messages().empty());
     EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(OpenMovieTest, NamedPipesAndFoldersAreRefusedWithoutWaiting) {
+    // Nobody ever writes into the pipe: a reader that waited for it would never return.
+    const auto pipe = dir / "Pipe.mov";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto folder = dir / "Folder.mov";
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* road;
+        std::filesystem::path file;
+    } cases[] = {{"open", pipe}, {"document", pipe}, {"dialog", pipe}, {"open", folder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + c.file.filename().string());
+        moviestest::DialogAnswerer answerer(std::string(c.road) == "dialog" ? c.file
+                                                                            : std::filesystem::path());
+        if (std::string(c.road) == "open") {
+            App().OpenMovie(FolderItem::FromPath(c.file));
+        } else if (std::string(c.road) == "document") {
+            App().Event_OpenDocument(GetFolderItem(c.file.string()));
+        } else {
+            App().RunMenuHandler("FileOpenMovie");
+        }
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        // The title, and under it which file and why.
+        EXPECT_EQ(answerer.Messages()[0],
+                  "Cannot read that Format\n\n\u201c" + c.file.string() + "\u201d: not a regular file");
+        EXPECT_TRUE(MovieWindows().empty());
+    }
 }
 
 TEST_F(OpenMovieTest, OnlyTheRecordingJustMadeOffersDelete) {

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include "MovieError.h"
+#include "common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,23 +23,26 @@ constexpr std::int64_t kRoomStep = 1 << 20;
 } // namespace
 
 DataFile::DataFile(const std::filesystem::path& path, Mode mode) : path_(path) {
+    // Only a regular file holds samples: a named pipe or a device in its place is refused
+    // before the open could wait for it.
+    std::string reason;
+    int error = 0;
     if (mode == Mode::Read) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &reason);
         if (fd_ < 0) {
-            throw MovieError::aboutFile("Cannot open", path, systemText(errno));
+            throw MovieError::aboutFile("Cannot open", path, reason);
         }
     } else {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd_ = platform::common::OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL, &reason, &error);
         created_ = fd_ >= 0;
-        if (fd_ < 0 && errno == EEXIST) {
-            fd_ = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0 && error == EEXIST) {
+            fd_ = platform::common::OpenRegularFile(path.c_str(), O_RDWR | O_TRUNC, &reason);
         }
         if (fd_ < 0) {
-            const int error = errno;
             // Most refusals are the folder's (missing, not a folder, read-only): name it too.
             const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
             throw MovieError("Cannot create \u201c" + path.filename().string() + "\u201d in \u201c" +
-                             folder.string() + "\u201d: " + systemText(error));
+                             folder.string() + "\u201d: " + reason);
         }
     }
     struct stat st {};

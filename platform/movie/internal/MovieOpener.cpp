@@ -7,6 +7,7 @@
 #include "Movie.h"
 #include "MovieError.h"
 #include "Track.h"
+#include "common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +48,15 @@ MovieError unreadable(const std::filesystem::path& file, const std::string& why)
 } // namespace
 
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
+    // The reader would wait on a named pipe or a device until something writes to it: only a
+    // regular file is opened at all.
+    std::string refusal;
+    int error = 0;
+    const int probe = platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &refusal, &error);
+    if (probe < 0) {
+        throw error == 0 ? unreadable(path, refusal) : MovieError::aboutFile("Cannot open", path, refusal);
+    }
+    ::close(probe);
     AVFormatContext* raw = nullptr;
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
