@@ -28,21 +28,32 @@ void WrappingMenuBar::SetMenus(const std::vector<QMenu*>& menus) {
     for (QMenu* m : menus) {
         m->installEventFilter(this);
         // A title that changes its text or shows or hides may change the rows.
-        connect(m->menuAction(), &QAction::changed, this, [this] {
-            const int before = RowCount();
-            const int oldHeight = RowsHeight();
-            Apply(RowOfEach(width_));
-            if (RowCount() != before && RowsChanged) {
-                RowsChanged(oldHeight);
-            }
-        });
+        connect(m->menuAction(), &QAction::changed, this, [this] { Reflow(); });
     }
+    FlowFor(width_);
+}
+
+void WrappingMenuBar::Reflow() {
+    const int oldHeight = laidOutHeight_;
     Apply(RowOfEach(width_));
+    laidOutHeight_ = RowsHeight();
+    if (laidOutHeight_ != oldHeight && RowsChanged) {
+        RowsChanged(oldHeight);
+    }
+}
+
+// Another font or style gives the titles other widths.
+void WrappingMenuBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        Reflow();
+    }
 }
 
 void WrappingMenuBar::FlowFor(int width) {
     width_ = width;
     Apply(RowOfEach(width));
+    laidOutHeight_ = RowsHeight();
 }
 
 int WrappingMenuBar::RowsHeight() const {

@@ -27,16 +27,19 @@ public:
     void FlowFor(int width);
     // The height the rows take, as last laid out.
     int RowsHeight() const;
-    // Called with the rows' former height when a title's text or visibility changed the number of
-    // rows.
+    // Called with the rows' former height when a title's text or visibility, or the font, changed
+    // the height of the rows.
     std::function<void(int oldRowsHeight)> RowsChanged;
 
     const std::vector<QMenuBar*>& Rows() const { return rows_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Lays the titles out again after one of them or the font changed; tells RowsChanged.
+    void Reflow();
     // The row each menu title goes on for a bar this wide: as many titles as fit on each row, in
     // order, and at least one per row. A hidden title rides with the one before it.
     std::vector<int> RowOfEach(int width) const;
@@ -51,6 +54,7 @@ private:
     std::vector<QMenuBar*> rows_;
     std::vector<int> rowOf_;
     int width_ = 0;
+    int laidOutHeight_ = 0; // the rows' height at the last layout
 };
 
 } // namespace platform

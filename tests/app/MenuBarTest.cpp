@@ -242,4 +242,21 @@ TEST(MenuBar, TitlesWrapOntoRowsThatWorkAsOneBar) {
     QApplication::sendEvent(first->menu(), &move);
     EXPECT_TRUE(opens(online));
     online->menu()->hide();
+
+    // A larger font takes taller rows, and more of them; the content keeps its size below them.
+    auto rowsHeight = [] {
+        int height = 0;
+        for (auto* row : MainMenuRows()) {
+            height += row->height();
+        }
+        return height;
+    };
+    const int before = rowsHeight();
+    QFont larger = QApplication::font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    QApplication::setFont(larger);
+    EXPECT_TRUE(WaitFor([&] { return MainMenuRows().size() > 2 && rowsHeight() > before; }));
+    EXPECT_EQ(main->Height(), main->Separator4->Top() + 29);
+    EXPECT_TRUE(WaitFor([&] { return top->height() == main->Height() + rowsHeight(); }))
+        << top->height() << " " << main->Height() << " + " << rowsHeight();
 }
