@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "app/App.h"
 #include "app/FileGlobals.h"
@@ -18,6 +19,12 @@ bool SameText(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
+}
+
+// Both name the same file (after a save, the file now at that path).
+bool SameFile(const FolderItem& a, const FolderItem& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a.Path(), b.Path(), ec);
 }
 
 // The message and, under it, the file and what the system said.
@@ -205,6 +212,7 @@ bool MovieW::_FileSave_Action() {
     if (Need(tmovie).CommitChanges(&reason)) {
         SetModifiedMBS(false);
         changed = false;
+        ReadAgainWindowsOf(Need(FileLoc));
     } else {
         ShowFailure("Save Failed!", Need(FileLoc), reason);
     }
@@ -229,8 +237,40 @@ bool MovieW::_FileSaveAs_Action() {
     const auto& type = Need(FileTypes::VideoQuicktime());
     file->SetMacType(type.MacType);
     file->SetMacCreator(type.MacCreator);
+    if (changed && FileLoc && SameFile(*FileLoc, *file)) {
+        // Saved over its own file: its edits are what the file now holds (the mark stays, as
+        // after any Save As).
+        ReadFileAgain();
+    }
+    ReadAgainWindowsOf(*file);
     App().OpenMovie(file);
     return false;
+}
+
+void MovieW::ReadAgainWindowsOf(const FolderItem& file) {
+    for (int i = WindowCount() - 1; i >= 0; --i) {
+        auto w = std::dynamic_pointer_cast<MovieW>(WindowAt(i));
+        if (w && w->FileLoc && !w->changed && SameFile(*w->FileLoc, file)) {
+            w->ReadFileAgain();
+        }
+    }
+}
+
+void MovieW::ReadFileAgain() {
+    auto movie = EditableMovie::OpenEditableMovie(Need(FileLoc));
+    if (!movie) {
+        return;
+    }
+    const double position = MoviePlayer1->Position();
+    const double selStart = MoviePlayer1->SelStart();
+    const double selLength = MoviePlayer1->SelLength();
+    MoviePlayer1->Stop();
+    movie->SaveOnClose = false;
+    tmovie = movie;
+    MoviePlayer1->SetMovie(movie);
+    MoviePlayer1->SetSelStart(selStart);
+    MoviePlayer1->SetSelLength(selLength);
+    MoviePlayer1->SetPosition(position);
 }
 
 bool MovieW::_FileDelete_Action() {

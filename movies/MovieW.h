@@ -95,6 +95,13 @@ protected:
     bool isPlaying = false;
 
 private:
+    // After a save replaced `file` on disk, the windows showing it that hold no unsaved edits
+    // (edits need the old file's samples) read it anew, so that the old file's space goes back
+    // to the disk.
+    void ReadAgainWindowsOf(const platform::FolderItem& file);
+    // The movie read again from FileLoc, at the same time and selection; the old one stays when
+    // the file cannot be read.
+    void ReadFileAgain();
     bool Export(const std::string& compression, double fps, int flags,
                 const std::function<void(MyQTMovieExporterMBS&)>& configure, std::string& reason);
 };

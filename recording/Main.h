@@ -135,6 +135,8 @@ private:
 
     // Why the running recording stopped by itself (a full disk), told once the movie is saved.
     std::string stopReason_;
+    // What went wrong with the recording's sound (input, scratch movie, merge), told with it.
+    std::vector<std::string> soundFailures_;
     // The failure to tell the user when the completion timer opens the movie.
     std::string completionMessage_;
     // Holds the first frame back until the screen under the region window has repainted.

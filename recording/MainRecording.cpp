@@ -162,6 +162,7 @@ void Main::DoRecord() {
             PushButton1->SetCaption("Stop");
             lticks = 0;
             stopReason_.clear();
+            soundFailures_.clear();
             Timer2->SetMode(0);
             AudioOn = CheckBox4->Value() && audioGrabber != nullptr;
             audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
@@ -440,24 +441,54 @@ void Main::Retime() {
     }
 }
 
+namespace {
+// The last line of the stop's message: what the movie holds.
+std::string MovieHolds(const std::string& name, const EditableMovie& movie, bool soundWanted,
+                       bool soundLost) {
+    auto video = movie.VideoTrack(1);
+    if (!video || video->Duration() <= 0) {
+        return "\"" + name + "\" holds nothing: no picture reached the disk.";
+    }
+    auto sound = movie.SoundTrack(1);
+    if (sound && sound->Duration() > 0 && !soundLost) {
+        return "\"" + name + "\" holds the pictures and the sound.";
+    }
+    if (soundWanted) {
+        return "\"" + name + "\" holds the pictures without the sound.";
+    }
+    return "\"" + name + "\" holds the pictures.";
+}
+} // namespace
+
 void Main::FinishStop() {
     completionMessage_.clear();
     recordingSaved_ = true;
     if (m) {
-        std::string reason;
-        bool kept = m->CommitChanges(&reason);
+        std::string reason, leftOut;
+        const bool kept = m->CommitChanges(&reason, &leftOut);
         recordingSaved_ = kept;
-        if (!stopReason_.empty()) {
-            completionMessage_ =
-                "The recording stopped: " + stopReason_ +
-                (kept ? "\nWhat was recorded before is kept." : "\nThe movie could not be saved: " + reason);
-        } else if (!kept) {
-            completionMessage_ = "The recording could not be saved: " + reason;
+        if (!leftOut.empty()) {
+            soundFailures_.push_back(leftOut);
+        }
+        // Whatever went wrong is told at once, with what the movie holds after it.
+        if (!stopReason_.empty() || !soundFailures_.empty() || !kept) {
+            const std::string name = f ? f->Name() : std::string("The movie");
+            std::string message = stopReason_.empty() ? "" : "The recording stopped: " + stopReason_ + "\n";
+            for (const auto& failure : soundFailures_) {
+                message += failure + "\n";
+            }
+            if (kept) {
+                message += MovieHolds(name, *m, AudioOn, !leftOut.empty());
+            } else {
+                message += "The recording could not be saved: " + reason;
+            }
+            completionMessage_ = message;
         }
         if (!kept && f && f->Exists()) {
             ReportFailure("The recording could not be saved", reason);
         }
     }
+    soundFailures_.clear();
     stopReason_.clear();
     m = nullptr;
     theVideoTrack = nullptr;

@@ -50,7 +50,10 @@ void Main::StartAudio() {
 
 void Main::StopAudio() {
     if (AudioOn) {
-        Need(audioGrabber).Stop();
+        auto& grabber = Need(audioGrabber);
+        grabber.Stop();
+        const auto& failures = grabber.Failures();
+        soundFailures_.insert(soundFailures_.end(), failures.begin(), failures.end());
     }
 }
 
@@ -62,11 +65,14 @@ void Main::MergeAudio() {
     auto am = EditableMovie::OpenEditableMovie(*audioTemp, &reason);
     if (!am) {
         // Left in the scratch folder, which goes at the next start; the movie keeps its pictures.
-        ReportFailure("The recorded sound could not be read", reason);
+        soundFailures_.push_back("The recorded sound could not be read: " + reason);
         return;
     }
     auto source = am->SoundTrack(1);
     auto& movie = Need(m);
+    // The pictures still queued are written first: after a full disk the video ends with the
+    // last picture that reached the file, and the sound with it.
+    movie.movie().finishRecordings();
     double d = source ? source->Duration() : 0.0;
     if (auto video = movie.VideoTrack(1)) {
         d = std::min(d, video->Duration());
@@ -81,7 +87,7 @@ void Main::MergeAudio() {
             }
         } catch (const std::exception& e) {
             // The recording is committed without sound rather than not at all.
-            ReportFailure("The sound could not be merged", e.what());
+            soundFailures_.push_back(std::string("The sound could not be merged: ") + e.what());
             if (s) {
                 movie.movie().removeTrack(s->trackPtr());
             }

@@ -1,6 +1,5 @@
 #include "platform/framework/QTGrabberMBS.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -81,6 +80,7 @@ struct QTGrabberMBS::Impl {
     std::unique_ptr<pulse::SoundRecorder> recorder;
     bool started = false;
     fs::path placeholder; // the empty file CreateEmptyMovie made, until the movie replaces it
+    std::vector<std::string> failures;
 };
 
 std::shared_ptr<QTGrabberMBS> QTGrabberMBS::Make() {
@@ -145,14 +145,14 @@ void QTGrabberMBS::Stop() {
         const auto result = impl_->recorder->Stop();
         impl_->recorder.reset();
         if (!result.error.empty()) {
-            std::fprintf(stderr, "tillowen: the sound recording ended early: %s\n", result.error.c_str());
+            impl_->failures.push_back("The sound recording ended early: " + result.error);
         }
     }
     auto raw = std::move(impl_->raw);
     const bool started = std::exchange(impl_->started, false);
     const fs::path placeholder = std::exchange(impl_->placeholder, {});
     // Stop runs first in the stop of a recording: a sound failure must never keep the movie from
-    // being committed, so it is reported and the recording goes on without sound.
+    // being committed, so it is kept for the user and the recording goes on without sound.
     try {
         if (raw) {
             raw->Finish();
@@ -167,7 +167,12 @@ void QTGrabberMBS::Stop() {
             fs::remove(raw->Target());
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tillowen: the recorded sound could not be kept: %s\n", e.what());
+        impl_->failures.push_back(std::string("The recorded sound could not be kept: ") + e.what());
+        // No empty scratch movie stands in for the sound that is not there.
+        std::error_code ignored;
+        if (!placeholder.empty()) {
+            fs::remove(placeholder, ignored);
+        }
     }
 }
 
@@ -185,10 +190,15 @@ void QTGrabberMBS::SetDataOutput(const FolderItem& file, int /*flags*/) {
     impl_->output = file.Path();
 }
 
+const std::vector<std::string>& QTGrabberMBS::Failures() const {
+    return impl_->failures;
+}
+
 void QTGrabberMBS::Prepare() {
     impl_->recorder.reset();
     impl_->raw.reset();
     impl_->started = false;
+    impl_->failures.clear();
     if (impl_->output.empty()) {
         throw RuntimeException("The sound has no place to go: no data output was set.");
     }

@@ -41,6 +41,9 @@ public:
     void SetDataOutput(const FolderItem& file, int flags);
     void Prepare();     // opens the input, ready to start at once
     void StartRecord(); // sound goes into the output from now until Stop
+    // What went wrong with the sound since Prepare, a sentence each for the user: an input that
+    // ended early, a scratch movie that could not be written.
+    const std::vector<std::string>& Failures() const;
 
     struct Impl;
 

@@ -128,9 +128,9 @@ std::int32_t EditableMovie::Handle() const {
     return movie_->handle();
 }
 
-bool EditableMovie::CommitChanges(std::string* reason) {
+bool EditableMovie::CommitChanges(std::string* reason, std::string* leftOut) {
     std::string error;
-    if (movie_->commitChanges(error)) {
+    if (movie_->commitChanges(error, leftOut)) {
         return true;
     }
     Keep(reason, error);

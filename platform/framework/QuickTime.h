@@ -91,8 +91,9 @@ public:
     bool SaveOnClose = true;
     // Writes the movie to its file; false on failure (the old file stays intact), with the
     // reason when asked for. A recording whose appends failed is still saved (true) with the
-    // frames that reached its file.
-    bool CommitChanges(std::string* reason = nullptr);
+    // frames that reached its file; when its sound no longer fits on the disk it is saved with
+    // its pictures alone (true), and `leftOut` (when given) says so and why.
+    bool CommitChanges(std::string* reason = nullptr, std::string* leftOut = nullptr);
     // A self-contained copy of the movie in the destination; false on failure (reason as above).
     bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr);
     // Appends the stretch [start, start + duration) seconds of the source at the end.

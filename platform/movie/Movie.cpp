@@ -483,13 +483,23 @@ void Movie::finishRecordings() {
     }
 }
 
-void Movie::commitChanges() {
+void Movie::commitChanges(std::string* leftOut) {
     finishRecordings();
     if (path_.empty()) {
         throw MovieError("The movie has no file to save into");
     }
     if (recordingFile_) {
-        if (MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_)) {
+        bool inPlace = false;
+        try {
+            inPlace = MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_, leftOut);
+        } catch (const MovieError&) {
+            checkRecordingFileThere();
+            throw;
+        }
+        // Written all the same: a file moved away is still a movie. One deleted is lost with its
+        // last descriptor, and the user must not look for it.
+        checkRecordingFileThere();
+        if (inPlace) {
             return;
         }
         // Written anew beside it: the room kept for the header in place is not needed.
@@ -498,9 +508,21 @@ void Movie::commitChanges() {
     writeReplacing(*this, path_, FlattenOptions{});
 }
 
-bool Movie::commitChanges(std::string& error) noexcept {
+void Movie::checkRecordingFileThere() const {
+    if (recordingFile_->stillAtPath()) {
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = path_.parent_path();
+    const bool folderThere = folder.empty() || std::filesystem::is_directory(folder, ec);
+    throw MovieError::aboutFile("Cannot keep", path_,
+                                folderThere ? "the file was deleted or replaced while it was recorded"
+                                            : "its folder was deleted or moved while it was recorded");
+}
+
+bool Movie::commitChanges(std::string& error, std::string* leftOut) noexcept {
     try {
-        commitChanges();
+        commitChanges(leftOut);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

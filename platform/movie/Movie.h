@@ -104,11 +104,16 @@ public:
     // Remembers the present edits as the state Undo goes back to (the editing calls above do it).
     void saveUndoState();
 
+    // Ends the recordings of its tracks: the pictures still queued are written, and after a write
+    // failure each track ends with the last picture that reached the file.
+    void finishRecordings();
     // Writes the movie into its own file: the header of a recording, or the edits of an opened
     // movie (through a temporary file renamed over the old one). Throws MovieError; the old file
-    // is left intact on failure.
-    void commitChanges();
-    bool commitChanges(std::string& error) noexcept;
+    // is left intact on failure. A recording whose file or folder went away while it ran fails,
+    // naming the file. When a recording's sound no longer fits on its disk, the pictures are
+    // kept alone and `leftOut` (when given) says what was left out and why; else it is not set.
+    void commitChanges(std::string* leftOut = nullptr);
+    bool commitChanges(std::string& error, std::string* leftOut = nullptr) noexcept;
     // Writes a self-contained QuickTime file, through a temporary file in the destination's folder.
     void flatten(const std::filesystem::path& destination, const FlattenOptions& options = {});
     bool flatten(const std::filesystem::path& destination, const FlattenOptions& options,
@@ -128,7 +133,8 @@ private:
     std::shared_ptr<Track> matchingTrack(const Track& like, int ordinal);
     std::unique_ptr<EditState> captureState() const;
     void restoreState(const EditState& state);
-    void finishRecordings();
+    // Throws MovieError naming the recording's file when its path no longer leads to it.
+    void checkRecordingFileThere() const;
 
     std::int32_t handle_ = 0;
     std::filesystem::path path_;

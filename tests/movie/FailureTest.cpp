@@ -287,7 +287,16 @@ TEST_P(MovieFullDisk, KeepsThePicturesWrittenBeforeTheDiskFilled) {
     }
 
     std::string reason;
-    ASSERT_TRUE(movie->commitChanges(reason)) << reason;
+    std::string leftOut;
+    ASSERT_TRUE(movie->commitChanges(reason, &leftOut)) << reason;
+    // The sound that no longer fitted is told, with the system's reason, and is not in the file.
+    if (c.mergeSound) {
+        EXPECT_TRUE(contains(leftOut, "sound")) << leftOut;
+        EXPECT_TRUE(contains(leftOut, "No space left on device")) << leftOut;
+    } else {
+        EXPECT_EQ(leftOut, "");
+    }
+    EXPECT_EQ(probe(file, "-show_entries stream=codec_type"), "video\n");
     const int frames = countFrames(file);
     // The pictures still queued for the encoder or inside its threads (up to 8) when the disk
     // filled are the only ones lost.
@@ -312,6 +321,44 @@ INSTANTIATE_TEST_SUITE_P(Movie, MovieFullDisk,
                          ::testing::Values(FullDiskCase{"LargePicturesThenSound", 320, 240, true, false},
                                            FullDiskCase{"ManyTinyPicturesRetimed", 8, 8, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The recording's file, or its folder, deleted or replaced while the recording runs: the commit
+// fails naming the movie, rather than saying it kept a file that no one can find.
+TEST(MovieRecordingGone, CommitFailsNamingTheMovie) {
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {{"file deleted", "the file was deleted"},
+                 {"file replaced", "the file was deleted or replaced"},
+                 {"folder deleted", "its folder was deleted"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        const auto file = dir / "folder" / "Quorvane.mov";
+        std::filesystem::create_directory(file.parent_path());
+        auto movie = Movie::create(file);
+        auto track = movie->newVideoTrack(64, 48, 10);
+        for (int i = 0; i < 3; ++i) {
+            track->appendPicture(test::testPicture(64, 48, i).view());
+        }
+        const std::string kind = c.name;
+        if (kind == "folder deleted") {
+            std::filesystem::remove_all(file.parent_path());
+        } else {
+            std::filesystem::remove(file);
+            if (kind == "file replaced") {
+                std::ofstream(file) << "another file";
+            }
+        }
+        std::string error;
+        EXPECT_FALSE(movie->commitChanges(error));
+        EXPECT_TRUE(contains(error, file.string())) << error;
+        EXPECT_TRUE(contains(error, c.says)) << error;
+        if (kind == "file replaced") {
+            EXPECT_EQ(test::run("cat '" + file.string() + "'"), "another file");
+        }
+    }
+}
 
 } // namespace
 } // namespace tillowen::movie

@@ -24,6 +24,7 @@
 using namespace platform;
 using moviestest::MakeMovie;
 using moviestest::MovieWindows;
+using moviestest::OpenDescriptors;
 using moviestest::ProbeMovie;
 using moviestest::SmallDisk;
 namespace fs = std::filesystem;
@@ -51,6 +52,17 @@ void ExpectFailure(const std::vector<std::string>& messages, const std::string& 
     for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
         EXPECT_NE(messages[i].find("replace"), std::string::npos) << messages[i];
     }
+}
+
+// The descriptors on files that are deleted, or in `folder`.
+std::vector<std::string> DescriptorsOfInterest(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& target : OpenDescriptors()) {
+        if (target.find(" (deleted)") != std::string::npos || target.rfind(folder.string() + "/", 0) == 0) {
+            found.push_back(target);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -168,6 +180,84 @@ TEST_F(MovieDiskFailureTest, FailedExportShowsItsReasonAndLeavesNoFile) {
         EXPECT_EQ(testapp::ReadFile(source), before);
         w->Close();
     }
+}
+
+// Failed saves keep nothing open: no descriptor on their deleted temporary file, none more on
+// the movie's own. Save and Save As, each several times, on a full disk, and for a sound movie
+// whose file was cut short under the window (its first sound can no longer be read).
+TEST_F(MovieDiskFailureTest, FailedSavesKeepNoDescriptor) {
+    for (const bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "file cut short" : "full disk");
+        SmallDisk disk(NextDiskFolder());
+        ASSERT_TRUE(disk.Mounted());
+        const fs::path source = cutShort ? moviestest::MakeSound(disk.Folder() / "Clip.mov", 1)
+                                         : MakeMovie(disk.Folder() / "Clip.mov", 160, 120, 1);
+        ASSERT_FALSE(source.empty());
+        auto w = Open(source);
+        ASSERT_TRUE(w);
+        w->MoviePlayer1->SetSelStart(0.2);
+        w->MoviePlayer1->SetSelLength(0.3);
+        w->RunMenuHandler("EditClear");
+        if (cutShort) {
+            fs::resize_file(source, 64); // the file header only
+        } else {
+            disk.Fill();
+        }
+        const auto before = DescriptorsOfInterest(disk.Folder());
+        EXPECT_FALSE(before.empty()) << "the window reads its movie";
+        for (int i = 0; i < 3; ++i) {
+            for (const char* command : {"FileSave", "FileSaveAs"}) {
+                SCOPED_TRACE(command);
+                moviestest::DialogAnswerer answerer(disk.Folder() / "Copy.mov");
+                w->RunMenuHandler(command);
+                ExpectFailure(answerer.Messages(), "Save Failed!");
+            }
+        }
+        EXPECT_EQ(DescriptorsOfInterest(disk.Folder()), before);
+        w->Close();
+    }
+}
+
+// After Save, and after Save As over a file that windows show (another window's, then the
+// window's own), the windows read the saved file: none keeps the old one open, so its space goes
+// back to the disk.
+TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
+    const fs::path other = MakeMovie(dir / "Other.mov", 160, 120, 1);
+    ASSERT_FALSE(other.empty());
+    auto w = Open(movie);
+    auto shown = Open(other); // shows the file Save As replaces, unchanged
+    ASSERT_TRUE(w && shown);
+    const auto deleted = [&] { return DescriptorsOfInterest("/nonexistent"); };
+    ASSERT_EQ(deleted(), std::vector<std::string>{});
+
+    w->MoviePlayer1->SetSelStart(0.5);
+    w->MoviePlayer1->SetSelLength(0.5);
+    w->RunMenuHandler("EditClear");
+    {
+        moviestest::DialogAnswerer answerer;
+        w->RunMenuHandler("FileSave");
+        EXPECT_TRUE(answerer.Messages().empty());
+    }
+    EXPECT_EQ(deleted(), std::vector<std::string>{}) << "after Save";
+    EXPECT_NEAR(w->tmovie->Duration(), 1.5, 0.05);
+    EXPECT_NEAR(w->MoviePlayer1->SelStart(), 0.5, 0.01);
+
+    // Save As over the other window's file, then over the window's own file.
+    w->MoviePlayer1->SetSelStart(0);
+    w->MoviePlayer1->SetSelLength(0.5);
+    w->RunMenuHandler("EditClear");
+    for (const fs::path& destination : {other, movie}) {
+        SCOPED_TRACE(destination.filename().string());
+        {
+            moviestest::DialogAnswerer answerer(destination);
+            w->RunMenuHandler("FileSaveAs");
+        }
+        EXPECT_EQ(deleted(), std::vector<std::string>{});
+        EXPECT_NEAR(ProbeMovie(destination).duration, 1.0, 0.05);
+    }
+    EXPECT_NEAR(shown->tmovie->Duration(), 1.0, 0.05) << "the other window shows the saved file";
+    EXPECT_TRUE(w->changed) << "Save As leaves the mark";
+    EXPECT_NEAR(w->tmovie->Duration(), 1.0, 0.05);
 }
 
 TEST_F(MovieFailureTest, EmptiedMovieSavesAndReopens) {

@@ -98,12 +98,32 @@ SmallDisk::~SmallDisk() {
     }
 }
 
-void SmallDisk::Fill() {
-    std::system(("dd if=/dev/zero of=" + Quoted(folder_ / "filler") + " bs=64k 2>/dev/null; sync").c_str());
+void SmallDisk::Fill(std::uintmax_t leave) {
+    std::string count;
+    if (leave > 0) {
+        const auto free = std::filesystem::space(folder_).available;
+        count = " count=" + std::to_string(free > leave ? (free - leave) / 65536 : 0);
+    }
+    std::system(
+        ("dd if=/dev/zero of=" + Quoted(folder_ / "filler") + " bs=64k" + count + " 2>/dev/null; sync")
+            .c_str());
 }
 
 bool SmallDisk::MakeReadOnly() {
     return std::system(("mount -o remount,ro " + Quoted(folder_)).c_str()) == 0;
+}
+
+std::vector<std::string> OpenDescriptors() {
+    std::vector<std::string> targets;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec) {
+            targets.push_back(target.string());
+        }
+    }
+    std::sort(targets.begin(), targets.end());
+    return targets;
 }
 
 std::vector<std::string> SmallDisk::Names() const {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,8 +47,8 @@ public:
 
     bool Mounted() const { return mounted_; }
     const std::filesystem::path& Folder() const { return folder_; }
-    // Fills what is left with one file, "filler".
-    void Fill();
+    // Fills what is left with one file, "filler", leaving about `leave` bytes free.
+    void Fill(std::uintmax_t leave = 0);
     // Mounts it again read-only, keeping its files.
     bool MakeReadOnly();
     // The names in the folder.
@@ -57,6 +58,10 @@ private:
     std::filesystem::path folder_;
     bool mounted_ = false;
 };
+
+// What this process's descriptors are open on (the targets in /proc/self/fd, sorted); a file
+// deleted while open shows as "<path> (deleted)".
+std::vector<std::string> OpenDescriptors();
 
 // Answers the exporter's format dialog with the format of that name while it lives.
 class FormatPicker {

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "MoviesTestSupport.h"
 #include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
@@ -119,6 +120,12 @@ std::string Probe(const fs::path& movie) {
 int FramesIn(const std::string& probe) {
     auto at = probe.find("nb_read_frames=");
     return at == std::string::npos ? 0 : std::atoi(probe.c_str() + at + 15);
+}
+
+// The kinds of the movie's streams as ffprobe reads them, one a line ("video\naudio\n").
+std::string Streams(const fs::path& movie) {
+    return testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
+                                      movie.string() + "'");
 }
 
 // A QuickTime movie that ffprobe reads without a complaint.
@@ -378,6 +385,208 @@ TEST_F(RecordingFailures, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
         ASSERT_EQ(files.size(), 1u);
         EXPECT_TRUE(Readable(files[0]));
         EXPECT_GT(FramesIn(Probe(files[0])), 0) << Probe(files[0]);
+    }
+}
+
+// A recording with sound on a disk that fills: not at all, after the pictures but before the
+// sound is merged, and before the first picture. The message says what the movie holds (no
+// message when it holds everything), and ffprobe finds just that in it.
+TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
+    if (!main->audioGrabber) {
+        main->SetUpSoundGrabber();
+    }
+    if (!main->audioGrabber) {
+        GTEST_SKIP() << "no sound server (run under scripts/test-session)";
+    }
+    struct Case {
+        const char* name;
+        const char* compression;
+        double fps;
+        const char* width;
+        const char* height;
+        std::uintmax_t leave;  // bytes left free before the start; 0: the disk is not filled then
+        std::size_t fillAfter; // frames taken before the disk is filled; 0: not filled then
+        const char* says;      // the message's last line; "" when no message is shown
+        const char* streams;   // what ffprobe finds
+        bool anyFrame;
+    } cases[] = {
+        {"the disk keeps everything", "mjpa", 10, "320", "240", 0, 0, "", "video\naudio\n", true},
+        // Three pictures 4 s apart: 8 s of sound outgrow the room kept for the header.
+        {"full before the sound is merged", "mjpa", 0.25, "320", "240", 0, 3,
+         "\"Quorvane.mov\" holds the pictures without the sound.", "video\n", true},
+        {"full before the first picture", "raw ", 10, "1440", "900", 512 * 1024, 0,
+         "\"Quorvane.mov\" holds nothing: no picture reached the disk.", "video\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        moviestest::SmallDisk disk(testapp::TempDir() / "small disk");
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "a small disk needs root";
+        }
+        if (c.leave > 0) {
+            disk.Fill(c.leave);
+        }
+        ASSERT_NE(std::find(main->compressionTypes.begin(), main->compressionTypes.end(), c.compression),
+                  main->compressionTypes.end());
+        main->Compression = c.compression;
+        main->FPS = c.fps;
+        main->EditField2->SetText(c.width);
+        main->EditField3->SetText(c.height);
+        main->isFitDimensions = false;
+        main->CheckBox4->SetValue(true);
+        main->CheckAudio();
+        MessageWatch messages;
+        const int windowsBefore = MovieWindows();
+        Start(disk.Folder());
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        if (c.fillAfter > 0) {
+            ASSERT_TRUE(WaitFor([&] { return main->frameTime.size() >= c.fillAfter; }, 20000));
+            disk.Fill();
+            main->PushButton1->Push();
+        } else if (c.leave == 0) {
+            Pump(1500);
+            main->PushButton1->Push();
+        }
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        Pump(600); // a message comes with the window
+        const fs::path movie = disk.Folder() / "Quorvane.mov";
+        EXPECT_EQ(Streams(movie), c.streams);
+        EXPECT_EQ(FramesIn(Probe(movie)) > 0, c.anyFrame);
+        if (std::string(c.says).empty()) {
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+        } else {
+            ASSERT_EQ(messages.texts.size(), 1u);
+            const std::string& text = messages.texts[0];
+            EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+            EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.says) << text;
+        }
+        CloseMovieWindows();
+    }
+    main->CheckBox4->SetValue(false);
+}
+
+// The sound fails while the pictures are recorded: its input goes away, or its scratch folder is
+// full. The stop's message says why, with what the movie holds, and ffprobe agrees.
+TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
+    if (!main->audioGrabber) {
+        main->SetUpSoundGrabber();
+    }
+    if (!main->audioGrabber) {
+        GTEST_SKIP() << "no sound server (run under scripts/test-session)";
+    }
+    const fs::path scratch = Need(Quorvane_Module::ScratchFolder()).Path();
+    struct Case {
+        const char* name;
+        const char* says; // in the message
+    } cases[] = {{"the input goes away", "The sound recording ended early: The sound input stopped"},
+                 {"the scratch folder is full", "No space left on device"}};
+    main->Compression = main->compressionTypes.front();
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    main->CheckBox4->SetValue(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool inputGoes = std::string(c.name) == "the input goes away";
+        std::vector<std::string> modules;
+        std::unique_ptr<moviestest::SmallDisk> scratchDisk;
+        if (inputGoes) {
+            // An input of its own, and the server's command interface that can end its streams.
+            for (const char* module : {"module-null-sink sink_name=tw_gone", "module-cli-protocol-unix"}) {
+                modules.push_back(testsupport::CommandOutput("pactl load-module " + std::string(module)));
+                ASSERT_FALSE(modules.back().empty());
+            }
+            main->audioGrabber->SetAudioDevice("tw_gone.monitor");
+        } else {
+            main->audioGrabber->SetAudioDevice("");
+            main->CheckAudio();
+            fs::create_directories(scratch);
+            scratchDisk = std::make_unique<moviestest::SmallDisk>(scratch, 1);
+            if (!scratchDisk->Mounted()) {
+                GTEST_SKIP() << "a small disk needs root";
+            }
+            scratchDisk->Fill(32 * 1024); // a fraction of a second of sound
+        }
+        auto folder = testapp::TempDir();
+        MessageWatch messages;
+        const int windowsBefore = MovieWindows();
+        Start(folder);
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        // The sound starts with the first picture.
+        ASSERT_TRUE(WaitFor([&] { return !main->frameTime.empty(); }, 5000));
+        Pump(1000);
+        if (inputGoes) {
+            // The server ends the program's stream on that input, as when its device goes away.
+            const std::string source = testsupport::CommandOutput(
+                "pactl list short sources | awk '$2 == \"tw_gone.monitor\" { printf $1 }'");
+            ASSERT_FALSE(source.empty());
+            testsupport::CommandOutput("pactl list short source-outputs | awk '$2 == " + source +
+                                       " { print $1 }' | xargs -r -n1 pacmd kill-source-output");
+            Pump(500);
+        }
+        main->PushButton1->Push();
+        const bool told = WaitFor([&] { return !messages.texts.empty(); }, 5000);
+        for (const auto& module : modules) {
+            testsupport::CommandOutput("pactl unload-module " + module);
+        }
+        ASSERT_TRUE(told) << "no message";
+        EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        const std::string& text = messages.texts[0];
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        const fs::path movie = folder / "Quorvane.mov";
+        EXPECT_GT(FramesIn(Probe(movie)), 0);
+        const std::string last = text.substr(text.rfind('\n') + 1);
+        if (Streams(movie) == "video\naudio\n") {
+            EXPECT_EQ(last, "\"Quorvane.mov\" holds the pictures and the sound.") << text;
+        } else {
+            EXPECT_EQ(Streams(movie), "video\n");
+            EXPECT_EQ(last, "\"Quorvane.mov\" holds the pictures without the sound.") << text;
+        }
+        CloseMovieWindows();
+    }
+    main->CheckBox4->SetValue(false);
+}
+
+// The recording's file, or its whole save folder, deleted while it runs: the stop says that
+// the movie could not be kept, naming it, and opens no window.
+TEST_F(RecordingFailures, AMovieDeletedWhileRecordingIsToldAsNotKept) {
+    main->Compression = main->compressionTypes.front();
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "the save folder" : "the movie");
+        const fs::path folder = testapp::TempDir() / "Movies";
+        fs::create_directory(folder);
+        MessageWatch messages;
+        const int windowsBefore = MovieWindows();
+        Start(folder);
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        Pump(500);
+        const fs::path movie = folder / "Quorvane.mov";
+        ASSERT_TRUE(fs::exists(movie));
+        if (wholeFolder) {
+            fs::remove_all(folder);
+        } else {
+            fs::remove(movie);
+        }
+        Pump(300);
+        main->PushButton1->Push();
+        ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
+        const std::string& text = messages.texts[0];
+        EXPECT_EQ(text.rfind("The recording could not be saved: ", 0), 0u) << text;
+        EXPECT_NE(text.find(movie.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(wholeFolder ? "its folder was deleted" : "the file was deleted"),
+                  std::string::npos)
+            << text;
+        Pump(300);
+        EXPECT_EQ(MovieWindows(), windowsBefore);
+        EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        EXPECT_EQ(main->Timer2->Mode(), 2);
+        EXPECT_FALSE(fs::exists(movie));
     }
 }
 

@@ -58,6 +58,13 @@ DataFile::~DataFile() {
     }
 }
 
+bool DataFile::stillAtPath() const {
+    struct stat mine {};
+    struct stat named {};
+    return ::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+           mine.st_ino == named.st_ino;
+}
+
 void DataFile::read(std::int64_t position, std::int32_t size, std::uint8_t* into) const {
     std::int64_t done = 0;
     while (done < size) {
@@ -200,13 +207,10 @@ std::int64_t DataFile::end() const {
     return end_;
 }
 
-void DataFile::truncate(std::int64_t size) {
+void DataFile::forgetAfter(std::int64_t size) {
     std::lock_guard lock(mutex_);
-    if (::ftruncate(fd_, size) != 0) {
-        throw MovieError::aboutFile("Cannot write", path_, systemText(errno));
-    }
-    end_ = size;
-    allocatedEnd_ = size;
+    allocatedEnd_ = std::max(allocatedEnd_, end_);
+    end_ = std::min(end_, size);
 }
 
 void DataFile::sync() {

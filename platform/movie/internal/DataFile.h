@@ -24,6 +24,9 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Whether the path still names this file: false once the file, or a folder above it, was
+    // deleted, moved or replaced after it was opened.
+    bool stillAtPath() const;
     // Whether Create made the file (rather than emptying one that was there).
     bool created() const { return created_; }
     void read(std::int64_t position, std::int32_t size, std::uint8_t* into) const;
@@ -33,7 +36,9 @@ public:
     std::int64_t append(const std::uint8_t* bytes, std::size_t size);
     void writeAt(std::int64_t position, const std::uint8_t* bytes, std::size_t size);
     std::int64_t end() const;
-    void truncate(std::int64_t size);
+    // The file's data ends at `size` again; what was written after it becomes room to write
+    // over, still allocated, until releaseRoom gives it back.
+    void forgetAfter(std::int64_t size);
     void sync();
 
     // From now on `base` + `perAppend` bytes for each append so far stay allocated after the

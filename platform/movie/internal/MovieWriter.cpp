@@ -40,6 +40,16 @@ struct Muxer {
     ff::OutputPtr context;
     std::vector<AVStream*> streams;
     std::filesystem::path file; // for messages
+
+    Muxer() = default;
+    Muxer(Muxer&&) = default;
+    Muxer& operator=(Muxer&&) = delete;
+    // A file the muxer opened itself is closed on every way out, a failed write's included.
+    ~Muxer() {
+        if (context && !(context->flags & AVFMT_FLAG_CUSTOM_IO)) {
+            avio_closep(&context->pb);
+        }
+    }
 };
 
 Muxer openMuxer(const std::vector<std::unique_ptr<TrackOutput>>& outputs, const std::filesystem::path& file,
@@ -284,23 +294,18 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
     };
     writing(avio_open(&m.context->pb, path.c_str(), AVIO_FLAG_WRITE));
     const bool empty = allEmpty(outputs);
-    try {
-        ff::Dictionary opts = muxerOptions(movie_, outputs, options.fastStart && !empty);
-        if (empty && *known == std::string("mov")) {
-            av_dict_set(opts.address(), "movflags", "+empty_moov", AV_DICT_APPEND);
-        }
-        writing(avformat_write_header(m.context.get(), opts.address()));
-        writeInterleaved(m, outputs, 0, options.progress, movie_.durationSeconds());
-        writing(av_write_trailer(m.context.get()));
-        writing(m.context->pb->error);
-    } catch (...) {
-        avio_closep(&m.context->pb);
-        throw;
+    ff::Dictionary opts = muxerOptions(movie_, outputs, options.fastStart && !empty);
+    if (empty && *known == std::string("mov")) {
+        av_dict_set(opts.address(), "movflags", "+empty_moov", AV_DICT_APPEND);
     }
+    writing(avformat_write_header(m.context.get(), opts.address()));
+    writeInterleaved(m, outputs, 0, options.progress, movie_.durationSeconds());
+    writing(av_write_trailer(m.context.get()));
+    writing(m.context->pb->error);
     writing(avio_closep(&m.context->pb));
 }
 
-bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
+bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart, std::string* leftOut) {
     auto outputs = makeOutputs();
     // What the file holds before anything is written: its data end and its file header, which
     // the muxer patches (the data's size) before it writes the movie header.
@@ -309,20 +314,33 @@ bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart) {
     if (!header.empty()) {
         file.read(0, static_cast<std::int32_t>(header.size()), header.data());
     }
+    std::string failure;
     try {
         return writeInPlace(file, dataStart, outputs);
-    } catch (const MovieError&) {
+    } catch (const MovieError& e) {
         if (outputs.size() <= 1) {
             throw;
         }
+        failure = e.what();
     }
-    // The sound or the header did not fit after the pictures: the pictures alone, in the room
-    // kept for their header.
-    file.truncate(dataEnd);
+    // The sound or the header did not fit after the pictures: the pictures alone. Their header
+    // goes where the failed write began, into the room kept for it, which stays taken until then
+    // (another program may be filling the same disk).
+    const bool allSound = std::all_of(outputs.begin() + 1, outputs.end(), [](const auto& out) {
+        return out->parameters()->codec_type == AVMEDIA_TYPE_AUDIO;
+    });
+    file.forgetAfter(dataEnd);
     file.writeAt(0, header.data(), header.size());
     outputs = makeOutputs();
     outputs.resize(1);
-    return writeInPlace(file, dataStart, outputs);
+    if (!writeInPlace(file, dataStart, outputs)) {
+        throw MovieError(failure);
+    }
+    if (leftOut) {
+        *leftOut =
+            (allSound ? "The sound could not be kept: " : "Only the pictures could be kept: ") + failure;
+    }
+    return true;
 }
 
 bool MovieWriter::writeInPlace(DataFile& file, std::int64_t dataStart,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tillowen::movie {
@@ -30,9 +31,9 @@ public:
     // For a recording: when the file already holds the recorded pictures in order right after
     // the header, only the rest (sound, movie header) is added to it. Returns false, having
     // changed nothing, when the file is not laid out that way. When the rest does not fit (a
-    // full disk), the pictures are kept alone with their header. Throws MovieError when even
-    // that cannot be written.
-    bool commitInPlace(DataFile& file, std::int64_t dataStart);
+    // full disk), the pictures are kept alone with their header, and `leftOut` (when given) says
+    // what was left out and why. Throws MovieError when even that cannot be written.
+    bool commitInPlace(DataFile& file, std::int64_t dataStart, std::string* leftOut = nullptr);
     // Writes the file header of a new recording; returns where sample data starts.
     static std::int64_t writeRecordingHeader(DataFile& file);
 
