@@ -9,6 +9,7 @@
 #include "app/Quorvane_Module.h"
 #include "platform/PluginKit.h"
 #include "platform/ProcessManager.h"
+#include "platform/framework/WindowFocus.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 
@@ -561,12 +562,7 @@ void screenWin::accept() {
         Hide();
         MonitorComesBack();
         main->Timer2->SetMode(2);
-        if (!App().hideGlobalFloating) {
-            main->Show();
-        }
-        if (main->psn) {
-            SetFrontProcess(*main->psn);
-        }
+        ShowMainAndHandBack(*main);
         return;
     }
     main->Timer2->SetMode(2);
@@ -585,20 +581,34 @@ void screenWin::Cancel() {
     answered_ = true;
     auto main = Main::Instance();
     main->Timer2->SetMode(2);
-    if (!App().hideGlobalFloating) {
-        main->Show();
-    }
     main->isRecording = false;
     btnreturn = false;
-    if (main->psn) {
-        SetFrontProcess(*main->psn);
-    }
+    ShowMainAndHandBack(*main);
     SetMenuBarVisible(true);
     if (donthide) {
         doClose();
     } else {
         Hide();
         MonitorComesBack();
+    }
+}
+
+void screenWin::ShowMainAndHandBack(Main& main) {
+    const bool show = !App().hideGlobalFloating;
+    if (!main.psn) {
+        if (show) {
+            main.Show();
+        }
+        return;
+    }
+    // The program the user worked in gets the keyboard back: the main window comes back behind
+    // it, and takes the keyboard only when it is the window remembered, or when the remembered
+    // one has gone.
+    if (show) {
+        ShowKeepingFocus(main);
+    }
+    if (SetFrontProcess(*main.psn) != 0 && show) {
+        main.Show();
     }
 }
 

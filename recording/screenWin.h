@@ -10,6 +10,8 @@
 #include "app/WindowClass.h"
 #include "platform/Framework.h"
 
+class Main;
+
 class screenWin : public WindowClass {
 public:
     // The region window, made on first use.
@@ -91,6 +93,9 @@ private:
     platform::PicturePtr RegionPicture() const;
     // The monitor window comes back as it was before the opening.
     void MonitorComesBack();
+    // The main window comes back (unless hidden on purpose) and the front goes to the program
+    // remembered at the opening.
+    void ShowMainAndHandBack(Main& main);
 
     bool answered_ = false;      // accept or Cancel has run in this opening
     bool savingPicture_ = false; // the picture export dialog is up

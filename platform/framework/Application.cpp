@@ -10,6 +10,7 @@
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/KeyEvents_p.h"
 #include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/SingleInstance.h"
 #include "platform/framework/WindowImpl_p.h"
@@ -21,6 +22,7 @@ namespace {
 
 std::unique_ptr<Application> g_app;
 bool g_quitting = false;
+bool g_quitWaiting = false; // a quit asked for while a handler waits in a nested loop
 SingleInstance* g_instance = nullptr;
 
 // Documents a later start handed over: opened, then the program comes to the front as a
@@ -42,6 +44,7 @@ class FrameworkApplication : public QApplication {
 public:
     FrameworkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override {
+        NestedLoops::Event delivering;
         bool result = false;
         Dispatch([&] { result = QApplication::notify(receiver, event); });
         return result;
@@ -120,6 +123,20 @@ void Application::Quit(int exitCode) {
     if (g_quitting) {
         return;
     }
+    if (NestedLoops::HandlerWaiting()) {
+        // A handler below waits for a message, a dialog, a modal window or DoEvents, and goes on
+        // with its windows when that returns: they must outlive it. Open messages and dialogs are
+        // cancelled so that it returns soon; the quit runs once nothing waits any more.
+        if (!g_quitWaiting) {
+            g_quitWaiting = true;
+            NestedLoops::WhenUnwound([this, exitCode] {
+                g_quitWaiting = false;
+                Quit(exitCode);
+            });
+        }
+        NestedLoops::CancelDialogs();
+        return;
+    }
     // Every window may refuse; the first refusal ends the quit.
     for (int i = 0; i < WindowCount(); ++i) {
         auto w = WindowAt(i);
@@ -140,6 +157,7 @@ void Application::Quit(int exitCode) {
 }
 
 void Application::DoEvents(int milliseconds) {
+    NestedLoops::Loop loop;
     if (milliseconds > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
     } else {
@@ -211,6 +229,7 @@ Runtime::~Runtime() {
     while (WindowCount() > 0) {
         CloseWindowForQuit(*WindowAt(0));
     }
+    NestedLoops::ReleaseAll();
     g_app.reset();
     ReleaseX11();
     // The lock goes last: a later start may take over only once this copy has cleaned up.

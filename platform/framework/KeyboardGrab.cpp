@@ -25,12 +25,15 @@ public:
     bool held = false;        // the X server granted it
     int triesLeft = 0;
     QTimer retry;
+    QTimer leftoverCheck;
     std::set<int> down;     // Qt keys pressed while held and not yet released
     std::set<int> leftover; // keys still down when the grab ended
 
     explicit Grab(QObject* parent) : QObject(parent) {
         retry.setInterval(kRetryMs);
         QObject::connect(&retry, &QTimer::timeout, [this] { TryGrab(); });
+        leftoverCheck.setInterval(kRetryMs);
+        QObject::connect(&leftoverCheck, &QTimer::timeout, [this] { ForgetReleased(); });
         qApp->installEventFilter(this);
     }
 
@@ -49,6 +52,19 @@ public:
             retry.stop();
             ReportFailure("The keyboard could not be taken for the region window",
                           "another program holds it");
+        }
+    }
+
+    // A key's release goes wherever the keyboard is when it comes: with no window of ours
+    // holding it (a message coming up), it may never reach us. A key that is up is the user's
+    // again, whether its release was seen or not.
+    void ForgetReleased() {
+        for (auto it = leftover.begin(); it != leftover.end();) {
+            const int mac = MacKeyCodeForQtKey(*it);
+            it = mac < 0 || !Keyboard::AsyncKeyDown(mac) ? leftover.erase(it) : std::next(it);
+        }
+        if (leftover.empty()) {
+            leftoverCheck.stop();
         }
     }
 
@@ -111,6 +127,7 @@ void Take(QWidget* window) {
     g.window = window;
     g.down.clear();
     g.leftover.clear();
+    g.leftoverCheck.stop();
     g.triesLeft = kTries;
     if (!g.held) {
         g.TryGrab();
@@ -134,6 +151,9 @@ void Release(QWidget* window) {
         g.held = false;
         g.leftover = g.down;
         g.down.clear();
+        if (!g.leftover.empty()) {
+            g.leftoverCheck.start();
+        }
     }
     g.window = nullptr;
 }

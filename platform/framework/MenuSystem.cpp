@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/framework/EditField.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/WrappingMenuBar_p.h"
 
 namespace platform::MenuSystem {
 
@@ -24,7 +24,7 @@ struct ActionLink {
 };
 
 struct View {
-    QPointer<QMenuBar> bar;
+    QPointer<WrappingMenuBar> bar;
     MenuItemPtr root;
     std::vector<ActionLink> links;
 };
@@ -186,8 +186,7 @@ QMenu* BuildMenu(View& view, const MenuItemPtr& menuItem, QWidget* parent,
 }
 
 void Build(View& view) {
-    QMenuBar* bar = view.bar;
-    bar->clear();
+    WrappingMenuBar* bar = view.bar;
     view.links.clear();
     std::vector<MenuItemPtr> appItems;
     std::vector<QMenu*> menus;
@@ -207,11 +206,9 @@ void Build(View& view) {
         for (const auto& item : appItems) {
             AddItem(view, appMenu, item);
         }
-        bar->addMenu(appMenu);
+        menus.insert(menus.begin(), appMenu);
     }
-    for (QMenu* qm : menus) {
-        bar->addMenu(qm);
-    }
+    bar->SetMenus(menus);
     SyncNow();
 }
 
@@ -305,7 +302,7 @@ bool DispatchItem(const std::string& itemName) {
     return false;
 }
 
-void AttachView(QMenuBar* bar, const MenuItemPtr& root) {
+void AttachView(WrappingMenuBar* bar, const MenuItemPtr& root) {
     if (!bar || !root) {
         return;
     }

@@ -8,7 +8,10 @@
 
 class QKeyEvent;
 class QWidget;
-class QMenuBar;
+
+namespace platform {
+class WrappingMenuBar;
+}
 
 namespace platform::MenuSystem {
 
@@ -21,7 +24,7 @@ void UpdateEnabling();
 // application's (not past a modal window). False when nobody handles it.
 bool DispatchItem(const std::string& itemName);
 // Builds a menu bar view of the model in the window's own menu bar widget.
-void AttachView(QMenuBar* bar, const MenuItemPtr& root);
+void AttachView(WrappingMenuBar* bar, const MenuItemPtr& root);
 // A key press that is a menu shortcut of a visible, enabled item: runs the item and returns true.
 // For a shortcut override, returns true when the press will be taken as a menu command.
 bool HandleShortcut(QKeyEvent* event, bool isOverride);

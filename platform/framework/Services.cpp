@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -123,6 +124,7 @@ void MsgBox(const std::string& text) {
     box.setText(QString::fromStdString(text));
     // A message must show above everything, the full-desktop region window included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    NestedLoops::Loop nested;
     box.exec();
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -15,10 +14,12 @@
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/KeyboardGrab_p.h"
 #include "platform/framework/MenuSystem_p.h"
+#include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Timer.h"
 #include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/WrappingMenuBar_p.h"
 
 namespace platform {
 
@@ -268,12 +269,15 @@ int Window::Impl::MenuBarHeight() const {
     if (!menuBar || menuBar->isHidden()) {
         return 0;
     }
-    return menuBar->sizeHint().height();
+    return menuBar->RowsHeight();
 }
 
 void Window::Impl::LayoutChildren() {
     if (!top) {
         return;
+    }
+    if (menuBar) {
+        menuBar->FlowFor(top->width());
     }
     int mb = MenuBarHeight();
     if (menuBar) {
@@ -284,11 +288,36 @@ void Window::Impl::LayoutChildren() {
     }
 }
 
+void Window::Impl::SetContentSize(int width, int height) {
+    if (!top) {
+        return;
+    }
+    if (menuBar) {
+        menuBar->FlowFor(width);
+    }
+    const int mb = MenuBarHeight();
+    const int full = height + mb;
+    if (!design.Resizable) {
+        top->setFixedSize(width, full);
+    } else {
+        top->setMinimumSize(design.MinWidth, design.MinHeight + mb);
+        top->setMaximumSize(design.MaxWidth, design.MaxHeight + mb);
+    }
+    QRect g = top->geometry();
+    g.setWidth(width);
+    g.setHeight(full);
+    top->setGeometry(g);
+    LayoutChildren();
+}
+
 // ---- Window ---------------------------------------------------------------------------------
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+    if (impl_->menuBar) {
+        impl_->menuBar->RowsChanged = nullptr;
+    }
     if (impl_->top) {
         impl_->top->detach();
         impl_->top->hide();
@@ -303,11 +332,18 @@ void Window::ApplyDesign(const WindowDesign& design) {
     top->setAttribute(Qt::WA_DeleteOnClose, false);
     top->setWindowTitle(QString::fromStdString(design.Title) + "[*]");
     if (design.MenuBar) {
-        auto* bar = new QMenuBar(top);
-        bar->setNativeMenuBar(false);
+        auto* bar = new WrappingMenuBar(top);
         impl_->menuBar = bar;
+        bar->FlowFor(design.Width);
         MenuSystem::AttachView(bar, design.MenuBar);
         bar->setVisible(design.MenuBarVisible);
+        // A title that comes or goes may change the rows: the content keeps its size.
+        Impl* impl = impl_.get();
+        bar->RowsChanged = [impl](int oldRowsHeight) {
+            if (impl->top && !impl->menuBar->isHidden()) {
+                impl->SetContentSize(impl->top->width(), impl->top->height() - oldRowsHeight);
+            }
+        };
     }
     impl_->content = new QWidget(top);
     impl_->contentWidth = design.Width;
@@ -431,31 +467,12 @@ void Window::SetTop(int top) {
 }
 
 void Window::SetWidth(int width) {
-    width = Extent(width);
-    if (auto* t = impl_->top.data()) {
-        int h = t->geometry().height();
-        if (!impl_->design.Resizable) {
-            t->setFixedSize(width, h);
-        }
-        QRect g = t->geometry();
-        g.setWidth(width);
-        t->setGeometry(g);
-        impl_->LayoutChildren();
-    }
+    // A narrower window may wrap the menu titles onto another row: the content keeps its height.
+    impl_->SetContentSize(Extent(width), Height());
 }
 
 void Window::SetHeight(int height) {
-    height = Extent(height);
-    if (auto* t = impl_->top.data()) {
-        int full = height + impl_->MenuBarHeight();
-        if (!impl_->design.Resizable) {
-            t->setFixedSize(t->geometry().width(), full);
-        }
-        QRect g = t->geometry();
-        g.setHeight(full);
-        t->setGeometry(g);
-        impl_->LayoutChildren();
-    }
+    impl_->SetContentSize(Width(), Extent(height));
 }
 
 bool Window::Visible() const {
@@ -556,6 +573,7 @@ void Window::ShowModal() {
     }
     t->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
+    NestedLoops::Loop nested;
     impl_->modalLoop = &loop;
     ++g_modalDepth;
     auto keep = shared_from_this();
@@ -611,6 +629,9 @@ void Window::Close() {
         impl_->closingByProgram = true;
         impl_->top->hide();
     }
+    // A handler of this window may be below, waiting in a message or going on after this call:
+    // the window lives until it has returned.
+    NestedLoops::KeepWhileHandlersRun(keep);
 }
 
 void CloseWindowForQuit(Window& w) {

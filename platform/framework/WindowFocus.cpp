@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "platform/framework/WindowImpl_p.h"
@@ -24,6 +25,9 @@ namespace {
 // unmapped; Show waits as long.
 constexpr qint64 kWithdrawMs = 150;
 
+// What the xcb platform reads, at each map, for a window that must not be focused.
+constexpr const char* kShowWithoutActivating = "_q_showWithoutActivating";
+
 void MapKeepingFocus(Window& window) {
     auto& impl = window.impl();
     QWidget* top = impl.top;
@@ -34,14 +38,25 @@ void MapKeepingFocus(Window& window) {
     QPointer<QWidget> active = QApplication::activeWindow();
     const bool had = top->testAttribute(Qt::WA_ShowWithoutActivating);
     top->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The attribute reaches the X11 window only when it is made: a window shown before tells the
+    // window manager through its platform window, which then maps it with a user time of 0 (do
+    // not focus).
+    QWindow* handle = top->windowHandle();
+    if (handle) {
+        handle->setProperty(kShowWithoutActivating, true);
+    }
     top->show();
     top->raise();
     // A later Show (a menu command) activates the window as usual.
     top->setAttribute(Qt::WA_ShowWithoutActivating, had);
+    if (handle) {
+        handle->setProperty(kShowWithoutActivating, had);
+    }
     // Some window managers focus every window of the program in front that is mapped: the
     // window that had the keyboard asks for it back, after the map, so the manager sees both in
-    // that order.
-    if (active && active != top) {
+    // that order. A window that has gone meanwhile (the region window, whose keyboard went back
+    // to the program in front) asks for nothing: that would take the keyboard from the program.
+    if (active && active != top && active->isVisible()) {
         active->activateWindow();
     }
 }

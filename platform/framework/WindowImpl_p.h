@@ -9,9 +9,9 @@
 
 #include "platform/framework/Window.h"
 
-class QMenuBar;
-
 namespace platform {
+
+class WrappingMenuBar;
 
 class WindowWidget : public QWidget {
 public:
@@ -41,7 +41,7 @@ struct Window::Impl {
     WindowDesign design;
     QPointer<WindowWidget> top;
     QPointer<QWidget> content;
-    QPointer<QMenuBar> menuBar;
+    QPointer<WrappingMenuBar> menuBar;
     QEventLoop* modalLoop = nullptr;
     bool closed = false;
     bool closingByProgram = false;
@@ -59,6 +59,8 @@ struct Window::Impl {
 
     int MenuBarHeight() const;
     void LayoutChildren();
+    // Sizes the window so its content area is this large below the menu bar's rows for that width.
+    void SetContentSize(int width, int height);
 };
 
 // The window that owns a widget, or nil.

@@ -1,6 +1,6 @@
-// Every window of the program shows the whole text of its labels, boxes and buttons in the font in
-// use here: the designs' sizes were made for another system's font, and a box that keeps them
-// cuts "Height:" to "Heigh".
+// Every window of the program shows the whole text of its labels, boxes, buttons and menu titles in
+// the font in use here: the designs' sizes were made for another system's font, and a box that
+// keeps them cuts "Height:" to "Heigh"; a menu bar as narrow as its window hides its last titles.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <sstream>
@@ -77,6 +79,16 @@ std::string Clipped(QWidget& w) {
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || qobject_cast<QPushButton*>(b)) {
             note(b->text(), fm.horizontalAdvance(b->text()), ButtonTextRoom(*b));
         }
+    } else if (auto* bar = qobject_cast<QMenuBar*>(&w); bar && bar->isVisible()) {
+        // A title that does not fit goes into the bar's overflow button.
+        auto* overflow = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+        for (QAction* title : bar->actions()) {
+            const QRect at = bar->actionGeometry(title);
+            if (title->isVisible() && ((overflow && overflow->isVisible() && at.right() >= overflow->x()) ||
+                                       !bar->rect().contains(at))) {
+                out << "menu title \"" << title->text().toStdString() << "\" in the overflow; ";
+            }
+        }
     } else if (auto* g = qobject_cast<QGroupBox*>(&w); g && g->isVisible() && !g->title().isEmpty()) {
         note(g->title(), fm.horizontalAdvance(g->title()), g->width() - 2 * fm.averageCharWidth());
     }
@@ -134,6 +146,12 @@ TEST_F(WindowText, EveryWindowShowsItsTextWhole) {
     App().OpenMovie(platform::FolderItem::FromPath(movie));
     auto windows = moviestest::MovieWindows();
     ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(Look(windows.front()), "");
+    // A narrow movie window: its menu titles take more rows.
+    App().OpenMovie(platform::FolderItem::FromPath(movie));
+    windows = moviestest::MovieWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    windows.front()->SizeTo(100, 75);
     EXPECT_EQ(Look(windows.front()), "");
 }
 

@@ -317,7 +317,8 @@ TEST_F(MovieFailureTest, ClosedWhileExportingTheWindowLivesUntilTheFileIsWhole) 
             EXPECT_TRUE(answerer.Messages().empty());
         }
         EXPECT_TRUE(aliveWhenClosed);
-        EXPECT_TRUE(weak.expired()); // gone once the export ended
+        // Gone once the export has ended and control is back in the event loop.
+        EXPECT_TRUE(testsupport::WaitFor([&] { return weak.expired(); }, 2000));
         EXPECT_TRUE(MovieWindows().empty());
         // 2 s at 10 frames a second: 21 frames.
         EXPECT_EQ(ProbeMovie(out).frames, 21);

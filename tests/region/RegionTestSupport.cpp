@@ -8,6 +8,7 @@
 
 #include "platform/PluginKit.h"
 #include "recording/screenWin.h"
+#include "tests/support/CommandOutput.h"
 
 namespace regiontest {
 
@@ -52,6 +53,39 @@ bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH) {
     region.load();
     region.Show();
     return WaitFor([&] { return RegionHasFocus(region); });
+}
+
+OtherProgram::OtherProgram() {
+    process_.start("xmessage", {"-geometry", "+200+200", "-default", "okay", "another program"});
+    started_ = process_.waitForStarted(3000);
+}
+
+OtherProgram::~OtherProgram() {
+    process_.kill();
+    process_.waitForFinished(1000);
+}
+
+bool OtherProgram::Activate() {
+    // Bounded: a program that has ended has no window to wait for.
+    return started_ &&
+           std::system(("timeout 5 xdotool search --sync --pid " + std::to_string(process_.processId()) +
+                        " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+unsigned long OtherProgram::Window() const {
+    if (!started_ || Ended()) {
+        return 0;
+    }
+    std::string out = testsupport::CommandOutput(
+        "timeout 5 xdotool search --pid " + std::to_string(process_.processId()) + " --name '^xmessage$'");
+    return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+bool OtherProgram::InFront() const {
+    unsigned long w = Window();
+    return w != 0 &&
+           std::strtoul(testsupport::CommandOutput("xdotool getactivewindow").c_str(), nullptr, 10) == w;
 }
 
 bool Near(platform::Color a, platform::Color b, int tolerance) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for driving the region window under the test session's X display.
 
+#include <QProcess>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,26 @@ bool RegionHasFocus(screenWin& region);
 // Hands the region window the rectangle, loads and shows it (modelessly) and waits for the
 // keyboard focus.
 bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH);
+
+// Another program in front: a small message window whose default button a Return pushes, which
+// ends it, so whether it got the keyboard shows in whether it ended.
+class OtherProgram {
+public:
+    OtherProgram();
+    ~OtherProgram();
+    bool Started() const { return started_; }
+    // Brings it to the front and waits until the window manager says it is.
+    bool Activate();
+    // Its window, 0 once it has ended.
+    unsigned long Window() const;
+    // Whether it has the keyboard focus.
+    bool InFront() const;
+    bool Ended() const { return process_.state() == QProcess::NotRunning; }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
 
 // The channels of a colour, and whether two colours differ by at most `tolerance` in each.
 bool Near(platform::Color a, platform::Color b, int tolerance);

@@ -430,15 +430,8 @@ TEST_F(RegionWindow, SaveAsPictureWritesTheRegionInTheChosenFormat) {
 // manager that refuses the focus): the region window holds the keyboard, so Return reaches it,
 // and gives it back when it goes.
 TEST_F(RegionWindow, KeysReachTheRegionWithAnotherProgramInFront) {
-    // Return pushes its "okay" and ends it: whether it got the key shows in whether it ended.
-    QProcess other;
-    other.start("xmessage", {"-geometry", "+200+200", "-default", "okay", "another program"});
-    ASSERT_TRUE(other.waitForStarted(3000));
-    // Bounded: a program that has ended has no window to wait for.
-    const std::string activate = "timeout 5 xdotool search --sync --pid " +
-                                 std::to_string(other.processId()) +
-                                 " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1";
-    ASSERT_EQ(std::system(activate.c_str()), 0);
+    OtherProgram other;
+    ASSERT_TRUE(other.Activate());
     region->oX = 97;
     region->oY = 97;
     region->oW = 206;
@@ -448,20 +441,17 @@ TEST_F(RegionWindow, KeysReachTheRegionWithAnotherProgramInFront) {
     ASSERT_TRUE(WaitFor([&] { return region->Visible(); }));
     Pump(300);
     // The other program takes the focus back.
-    ASSERT_EQ(std::system(activate.c_str()), 0);
+    ASSERT_TRUE(other.Activate());
     region->btnreturn = false;
     ASSERT_TRUE(Xdo("key --delay 20 Left Up Return"));
     EXPECT_TRUE(WaitFor([&] { return region->btnreturn && !region->Visible(); }));
     EXPECT_EQ(CanvasRect(*region), (Rect{96, 96, 206, 106}));
-    EXPECT_EQ(other.state(), QProcess::Running) << "the other program got the region window's keys";
+    EXPECT_FALSE(other.Ended()) << "the other program got the region window's keys";
     // The keyboard is free again: the other program gets its own Return.
     Pump(200);
-    ASSERT_EQ(std::system(activate.c_str()), 0);
+    ASSERT_TRUE(other.Activate());
     ASSERT_TRUE(Xdo("key Return"));
-    EXPECT_TRUE(WaitFor([&] { return other.state() == QProcess::NotRunning; }, 3000))
-        << "the other program did not get its Return";
-    other.kill();
-    other.waitForFinished(1000);
+    EXPECT_TRUE(WaitFor([&] { return other.Ended(); }, 3000)) << "the other program did not get its Return";
 }
 
 // Space held down to accept "Set Region...": its repeats and its release end with the region

@@ -1,0 +1,48 @@
+#pragma once
+// Inside the framework only: what runs below the current event. A handler that waits for a
+// message, a dialog, a modal window, a menu or DoEvents runs a nested event loop; anything that
+// loop handles (a Quit, a close box) must not destroy the windows the waiting handler goes on
+// with once its loop returns. GUI thread.
+
+#include <functional>
+#include <memory>
+
+namespace platform::NestedLoops {
+
+// Marks a nested event loop for as long as it lives.
+class Loop {
+public:
+    Loop();
+    ~Loop();
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+};
+
+// Marks the delivery of one event (the application's notify).
+class Event {
+public:
+    Event();
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+};
+
+// True while a handler waits below in a nested loop, or an event is delivered inside the
+// handling of another one.
+bool HandlerWaiting();
+
+// Keeps the object alive until control is back in the main event loop with no handler below,
+// when a handler may still use it; lets it go at once otherwise.
+void KeepWhileHandlersRun(std::shared_ptr<void> object);
+
+// Runs the action once control is back in the main event loop with no handler below.
+void WhenUnwound(std::function<void()> action);
+
+// Answers every open message box and dialog with its cancel and closes open menus, so that the
+// handlers waiting for them return.
+void CancelDialogs();
+
+// Lets go of everything kept, at once: the run time ends.
+void ReleaseAll();
+
+} // namespace platform::NestedLoops
