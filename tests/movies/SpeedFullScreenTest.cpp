@@ -97,22 +97,11 @@ StreamDurations Probe(const fs::path& file) {
     return d;
 }
 
-class SpeedFullScreenTest : public ::testing::Test {
+class SpeedFullScreenTest : public moviestest::MovieWindowsTest {
 protected:
     void SetUp() override {
         testapp::StartProgram();
         dir = testapp::TempDir();
-    }
-
-    std::shared_ptr<MovieW> Open(const fs::path& file) {
-        App().OpenMovie(FolderItem::FromPath(file));
-        auto windows = MovieWindows();
-        if (windows.empty()) {
-            return nullptr;
-        }
-        auto w = windows.front();
-        WaitFor([&] { return w->MoviePlayer1->widget()->isVisible(); });
-        return w;
     }
 
     // Change Segment Speed with the dialog answered by `user`.
