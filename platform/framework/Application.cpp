@@ -119,6 +119,10 @@ bool Application::RunMenuHandler(const std::string& itemName) {
     return true;
 }
 
+bool Application::QuitWaiting() const {
+    return g_quitWaiting;
+}
+
 void Application::Quit(int exitCode) {
     if (g_quitting) {
         return;

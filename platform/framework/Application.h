@@ -48,6 +48,9 @@ public:
 
     // Closes the windows (each may refuse), raises Event_Close and ends the event loop.
     void Quit(int exitCode = 0);
+    // True from a quit asked for while a handler waits in a nested loop until that handler has
+    // returned and the quit runs.
+    bool QuitWaiting() const;
     // Handles pending events; with a positive time, for at most that many milliseconds.
     void DoEvents(int milliseconds = -1);
 

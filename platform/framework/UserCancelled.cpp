@@ -12,6 +12,10 @@ constexpr int kPeriod = 0x2F;
 
 bool UserCancelled() {
     const Application* app = TheApplication();
+    // A long task that polls for a cancel ends at a quit, which waits for it to return.
+    if (app && app->QuitWaiting()) {
+        return true;
+    }
     if (!app || !app->FrontmostMBS()) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
@@ -76,6 +77,20 @@ const Case kCases[] = {
          }
      },
      [] { return QApplication::activeWindow() != nullptr; }, Route::CtrlQ, [](bool& stop) { stop = true; }},
+    // A long task (an export's rendering) that polls for a cancel: the quit ends it at once
+    // instead of waiting for it and the dialogs it would open next.
+    {"DoEvents polling for a cancel", false,
+     [](platform::Window&, bool&) {
+         bool cancelled = false;
+         QElapsedTimer running;
+         running.start();
+         while (!cancelled && running.elapsed() < 5000) {
+             App().DoEvents(20);
+             cancelled = platform::UserCancelled();
+         }
+         EXPECT_TRUE(cancelled) << "the quit did not cancel the task";
+     },
+     [] { return QApplication::activeWindow() != nullptr; }, Route::CtrlQ, nullptr},
 };
 
 class QuitOverLoop : public ::testing::TestWithParam<Case> {};
