@@ -111,7 +111,8 @@ void ReadFields(PrefReader& r) {
     main->EditField2->SetText(Str(r.Int32()));
     main->EditField3->SetText(Str(r.Int32()));
     main->SetLeft(OnDesktop(r.Int32(), main->Width(), ScreenWidth()));
-    main->SetTop(OnDesktop(r.Int32(), main->Height(), ScreenHeight()));
+    // The window's menu bar rows lie between its top and its content.
+    main->SetTop(OnDesktop(r.Int32(), main->MenuBarHeight() + main->Height(), ScreenHeight()));
     main->CheckBox1->SetValue(r.Boolean());
     KeyCommand = r.Boolean();
     KeyOption = r.Boolean();

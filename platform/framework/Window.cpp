@@ -436,6 +436,9 @@ int Window::Width() const {
 int Window::Height() const {
     return impl_->top ? impl_->top->geometry().height() - impl_->MenuBarHeight() : 0;
 }
+int Window::MenuBarHeight() const {
+    return impl_->MenuBarHeight();
+}
 
 namespace {
 // What the X server can place and size: 16-bit positions and sizes. Values from outside (a

@@ -62,6 +62,8 @@ public:
     int Top() const;
     int Width() const;
     int Height() const;
+    // The rows of the window's own menu bar, between Top() and the content; 0 without one.
+    int MenuBarHeight() const;
     void SetLeft(int left);
     void SetTop(int top);
     void SetWidth(int width);

@@ -661,7 +661,7 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
             EXPECT_GE(w->Left(), 0);
             EXPECT_LE(w->Left() + w->Width(), sw);
             EXPECT_GE(w->Top(), 0);
-            EXPECT_LE(w->Top() + w->Height(), sh);
+            EXPECT_LE(w->Top() + w->MenuBarHeight() + w->Height(), sh);
         }
         if (c.kept) {
             EXPECT_EQ(main->Left(), c.mainLeft);
