@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectTimeout{1500};
 constexpr std::chrono::milliseconds kGrace{2000}; // beyond the sound's own length, for the server
+constexpr std::chrono::milliseconds kCloseTimeout{1000};
 
 struct Requests {
     unsigned count = 0;          // Play calls so far
@@ -78,14 +79,15 @@ private:
                     continue; // no server: stay silent
                 }
             }
-            PlayOnce(*connection, superseded);
+            PlayOnce(*connection, superseded, [&stop] { return stop.stop_requested(); });
         }
         Publish(nullptr);
     }
 
     void Publish(pa_mainloop* loop) { requests_.Lock()->loop = loop; }
 
-    void PlayOnce(PulseConnection& connection, const detail::Interrupt& superseded) {
+    void PlayOnce(PulseConnection& connection, const detail::Interrupt& superseded,
+                  const detail::Interrupt& stopped) {
         pa_sample_spec spec{};
         spec.format = sound_.BitsPerSample() == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
         spec.rate = sound_.Rate();
@@ -98,6 +100,10 @@ private:
                 // Let it play out; leaving earlier would cut the sound off.
                 stream.Drain(deadline, superseded);
             }
+            // Gone from the server before the worker waits for the next request, however long
+            // that is: a stream left open keeps the output running, and its device from
+            // suspending, while the program sits idle.
+            stream.Close(Clock::now() + kCloseTimeout, stopped);
         } catch (const SoundError&) {
             // Refused, or a newer request came first: nothing to play.
         }

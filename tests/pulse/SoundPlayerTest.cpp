@@ -29,6 +29,25 @@ TEST(SoundPlayer, PlaysTheFileOnTheDefaultOutput) {
     }
 }
 
+// The output must be free to go idle (and a real device to suspend) while the program waits
+// between recordings: each sound's stream leaves the server once it has played, also when the
+// same player plays again on its open connection.
+TEST(SoundPlayer, ItsStreamLeavesTheServerOnceTheSoundHasPlayed) {
+    REQUIRE_SOUND_SERVER();
+    ASSERT_EQ(soundtest::StreamsPlayingInto("tw_play"), 0);
+    SoundPlayer player(WavSound::Parse(soundtest::ToneWav(44100, 2, 16, 1000, 0.3)));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("sound " + std::to_string(round));
+        player.Play();
+        ASSERT_TRUE(soundtest::Within(std::chrono::seconds(3), [] {
+            return soundtest::StreamsPlayingInto("tw_play") == 1;
+        })) << "the sound did not play";
+        EXPECT_TRUE(soundtest::Within(std::chrono::seconds(3), [] {
+            return soundtest::StreamsPlayingInto("tw_play") == 0;
+        })) << "the stream stayed on the server after the sound";
+    }
+}
+
 TEST(SoundPlayer, PlayingAgainAndQuittingWhilePlayingAreSafe) {
     REQUIRE_SOUND_SERVER();
     SoundPlayer player(WavSound::Parse(soundtest::ToneWav(48000, 2, 16, 660, 2.0)));

@@ -5,15 +5,21 @@
 #include "SoundRecorder.h"
 #include "SoundServer.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <numbers>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace soundtest {
@@ -61,6 +67,48 @@ private:
     std::condition_variable arrived_;
     std::vector<std::int16_t> samples_;
 };
+
+// The streams that play into one output of the test session's server, as the server lists them;
+// -1 when it has no such output.
+inline int StreamsPlayingInto(const std::string& sink) {
+    // "pactl list short" prints one line per item: its index, then its output's name (sinks) or
+    // its output's index (sink inputs), separated by tabs.
+    const auto rows = [](const std::string& what) {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::istringstream in(testsupport::CommandOutput("pactl list short " + what));
+        std::string index, second, rest;
+        while (std::getline(in, index, '\t') && std::getline(in, second, '\t') && std::getline(in, rest)) {
+            out.emplace_back(index, second);
+        }
+        return out;
+    };
+    std::string sinkIndex;
+    for (const auto& [index, name] : rows("sinks")) {
+        if (name == sink) {
+            sinkIndex = index;
+        }
+    }
+    if (sinkIndex.empty()) {
+        return -1;
+    }
+    int n = 0;
+    for (const auto& [index, onSink] : rows("sink-inputs")) {
+        n += onSink == sinkIndex;
+    }
+    return n;
+}
+
+// Polls until ready() holds; false when it still does not after `timeout`.
+inline bool Within(std::chrono::milliseconds timeout, const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 // Power of one frequency in one channel of interleaved samples (Goertzel), per sample.
 inline double Power(const std::vector<std::int16_t>& samples, std::uint32_t channels, std::uint32_t channel,

@@ -78,4 +78,12 @@ void PlaybackStream::Drain(Clock::time_point deadline, const Interrupt& interrup
     }
 }
 
+void PlaybackStream::Close(Clock::time_point deadline, const Interrupt& interrupt) {
+    pa_stream* s = stream_.get();
+    if (Failed() || pa_stream_disconnect(s) < 0) {
+        return; // already gone from the server
+    }
+    connection_.RunUntil([s] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(s)); }, deadline, interrupt);
+}
+
 } // namespace platform::pulse::detail

@@ -31,6 +31,10 @@ public:
     bool Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline, const Interrupt& interrupt);
     // Waits until the server has played everything written (or the deadline, or the interrupt).
     void Drain(Clock::time_point deadline, const Interrupt& interrupt);
+    // Ends the stream on the server and waits until the server has let it go (or the deadline, or
+    // the interrupt), so that the output is free to go idle at once. A stream merely released
+    // tells the server only at the connection's next wait, which may be long in coming.
+    void Close(Clock::time_point deadline, const Interrupt& interrupt);
 
 private:
     bool Failed() const;

@@ -22,7 +22,7 @@ void FreeStream::operator()(pa_stream* s) const {
     pa_stream_set_state_callback(s, nullptr, nullptr);
     pa_stream_set_read_callback(s, nullptr, nullptr);
     pa_stream_set_write_callback(s, nullptr, nullptr);
-    if (pa_stream_get_state(s) != PA_STREAM_UNCONNECTED) {
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(s))) {
         pa_stream_disconnect(s);
     }
     pa_stream_unref(s);
