@@ -1,5 +1,6 @@
 #include "platform/framework/QTGrabberMBS.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -65,6 +66,30 @@ void WriteSoundMovie(const fs::path& raw, const fs::path& target, std::uint32_t 
         throw;
     }
     fs::rename(temporary, target);
+}
+
+// What to record: the chosen input, or the server's default input when the chosen one is gone
+// (a microphone unplugged), with a sentence for the user saying so. The server alone would refuse
+// the missing name (PulseAudio) or quietly record its default (PipeWire). When the server does not
+// list its inputs in time, the choice is kept and opening it tells what went wrong.
+pulse::SoundSettings InputToRecord(pulse::SoundSettings settings, std::vector<std::string>& failures) {
+    if (settings.source.empty()) {
+        return settings;
+    }
+    const auto sources = pulse::SoundServer::Sources();
+    const auto has = [&](auto&& match) { return std::find_if(sources.begin(), sources.end(), match); };
+    if (sources.empty() ||
+        has([&](const pulse::SoundSource& s) { return s.name == settings.source; }) != sources.end()) {
+        return settings;
+    }
+    std::string used = "the default input";
+    if (const auto d = has([](const pulse::SoundSource& s) { return s.isDefault; }); d != sources.end()) {
+        used += ", \"" + d->description + "\"";
+    }
+    failures.push_back("The sound input \"" + settings.source +
+                       "\" is not there; the sound was recorded from " + used + ".");
+    settings.source.clear();
+    return settings;
 }
 
 } // namespace
@@ -206,7 +231,8 @@ void QTGrabberMBS::Prepare() {
         impl_->raw = std::make_unique<pulse::PcmFileWriter>(RawSoundPath(impl_->output));
         pulse::PcmFileWriter* raw = impl_->raw.get();
         impl_->recorder = std::make_unique<pulse::SoundRecorder>(
-            impl_->settings, [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
+            InputToRecord(impl_->settings, impl_->failures),
+            [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
     } catch (const std::exception& e) {
         if (impl_->raw) {
             std::error_code ec;

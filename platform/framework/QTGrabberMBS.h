@@ -39,10 +39,13 @@ public:
     void Stop();
     void CreateEmptyMovie(const FolderItem& file);
     void SetDataOutput(const FolderItem& file, int flags);
-    void Prepare();     // opens the input, ready to start at once
+    // Opens the input, ready to start at once. A chosen input that the server no longer has (a
+    // microphone unplugged) is replaced by the server's default input for this recording, and
+    // Failures says so; the choice itself stays.
+    void Prepare();
     void StartRecord(); // sound goes into the output from now until Stop
-    // What went wrong with the sound since Prepare, a sentence each for the user: an input that
-    // ended early, a scratch movie that could not be written.
+    // What went wrong with the sound since Prepare, a sentence each for the user: a chosen input
+    // that was gone, an input that ended early, a scratch movie that could not be written.
     const std::vector<std::string>& Failures() const;
 
     struct Impl;

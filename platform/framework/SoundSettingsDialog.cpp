@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -36,15 +37,20 @@ bool AskSoundSettings(pulse::SoundSettings& settings, const std::vector<pulse::S
 
     auto* input = new QComboBox(&dialog);
     input->setObjectName(QStringLiteral("input"));
+    // The input a recording would use: the chosen one, or the server's default input when none is
+    // chosen or the chosen one is gone (the grabber records from the default then).
     int chosen = -1;
+    int fallback = -1;
     for (const auto& s : sources) {
         input->addItem(SourceText(s), QString::fromStdString(s.name));
-        const bool match = settings.source.empty() ? s.isDefault : s.name == settings.source;
-        if (match && chosen < 0) {
+        if (chosen < 0 && !settings.source.empty() && s.name == settings.source) {
             chosen = input->count() - 1;
         }
+        if (fallback < 0 && s.isDefault) {
+            fallback = input->count() - 1;
+        }
     }
-    input->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    input->setCurrentIndex(chosen >= 0 ? chosen : std::max(fallback, 0));
     form->addRow(QStringLiteral("Input:"), input);
 
     auto* rate = new QComboBox(&dialog);

@@ -24,31 +24,47 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
     return names;
 }
 
+// The chosen input, or the default input when the chosen one is gone (a microphone unplugged):
+// the session's default input carries the 440 Hz sine too, and only Failures tells them apart.
 TEST(CaptureGrabber, RecordsItsInputIntoAScratchMovieWithItsSettings) {
     auto grabber = QTGrabberMBS::Make();
     if (!grabber) {
         GTEST_SKIP() << "no sound server (run under scripts/test-session)";
     }
-    grabber->SetAudioSettings("source=tw_sine.monitor;rate=22050;channels=1");
-    const auto dir = testapp::TempDir();
-    const FolderItem scratch(dir / "audiocache7148.mov");
+    struct Case {
+        const char* settings;
+        std::vector<std::string> failures;
+    } cases[] = {
+        {"source=tw_sine.monitor;rate=22050;channels=1", {}},
+        {"source=tw_unplugged.monitor;rate=22050;channels=1",
+         {"The sound input \"tw_unplugged.monitor\" is not there; the sound was recorded from the default "
+          "input, \"Monitor of TestSine\"."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        grabber->SetAudioSettings(c.settings);
+        const auto dir = testapp::TempDir();
+        const FolderItem scratch(dir / "audiocache7148.mov");
 
-    grabber->Stop(); // harmless before anything runs
-    grabber->CreateEmptyMovie(scratch);
-    grabber->SetDataOutput(scratch, 1);
-    grabber->Prepare();
-    grabber->StartRecord();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    grabber->Stop();
+        grabber->Stop(); // harmless before anything runs
+        grabber->CreateEmptyMovie(scratch);
+        grabber->SetDataOutput(scratch, 1);
+        grabber->Prepare();
+        grabber->StartRecord();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        grabber->Stop();
+        EXPECT_EQ(grabber->Failures(), c.failures);
+        EXPECT_EQ(grabber->AudioSettings(), c.settings); // the choice stays for the next recording
 
-    auto movie = EditableMovie::OpenEditableMovie(scratch);
-    ASSERT_TRUE(movie);
-    ASSERT_TRUE(movie->SoundTrack(1));
-    EXPECT_NEAR(movie->SoundTrack(1)->Duration(), 2.0, 0.15);
-    EXPECT_EQ(ProbeAudio(scratch.Path(), "codec_name,sample_rate,channels"), "pcm_s16le,22050,1");
-    EXPECT_TRUE(PeaksAt440(DecodeSound(scratch.Path(), 22050), 22050));
-    // Only the movie is left: no raw sound, no half-written file.
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"audiocache7148.mov"});
+        auto movie = EditableMovie::OpenEditableMovie(scratch);
+        ASSERT_TRUE(movie);
+        ASSERT_TRUE(movie->SoundTrack(1));
+        EXPECT_NEAR(movie->SoundTrack(1)->Duration(), 2.0, 0.15);
+        EXPECT_EQ(ProbeAudio(scratch.Path(), "codec_name,sample_rate,channels"), "pcm_s16le,22050,1");
+        EXPECT_TRUE(PeaksAt440(DecodeSound(scratch.Path(), 22050), 22050));
+        // Only the movie is left: no raw sound, no half-written file.
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"audiocache7148.mov"});
+    }
 }
 
 // Stopped before the first frame, nothing was recorded: no scratch movie is left to merge.

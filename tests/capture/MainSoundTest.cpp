@@ -101,20 +101,23 @@ TEST(MainSound, CheckAudioChoosesTheFirstInputOnlyWhenNoneIsChosen) {
 }
 
 struct DialogCase {
+    const char* name;
+    const char* given; // CaptureSettings before
     const char* key;
     const char* expected; // CaptureSettings afterwards
-    friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.key; }
+    friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MainSoundSettings : public ::testing::TestWithParam<DialogCase> {};
 
-// "Settings..." runs the grabber's dialog; only OK stores its settings.
+// "Settings..." runs the grabber's dialog; only OK stores its settings. A chosen input that is
+// gone shows as the default input, which a recording would use instead.
 TEST_P(MainSoundSettings, OnlyOkStoresTheDialogsSettings) {
     auto main = StartMain();
     if (!main->audioGrabber) {
         GTEST_SKIP() << "no sound server (run under scripts/test-session)";
     }
-    CaptureModule::CaptureSettings.clear();
+    CaptureModule::CaptureSettings = GetParam().given;
     Timer answer;
     answer.SetPeriod(300);
     answer.Action = [key = std::string(GetParam().key)] {
@@ -125,11 +128,13 @@ TEST_P(MainSoundSettings, OnlyOkStoresTheDialogsSettings) {
     EXPECT_EQ(CaptureModule::CaptureSettings, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MainSoundSettings,
-                         ::testing::Values(DialogCase{"Escape", ""},
-                                           DialogCase{"Return",
-                                                      "source=tw_sine.monitor;rate=48000;channels=2"}),
-                         [](const auto& info) { return std::string(info.param.key); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainSoundSettings,
+    ::testing::Values(DialogCase{"Escape", "", "Escape", ""},
+                      DialogCase{"Return", "", "Return", "source=tw_sine.monitor;rate=48000;channels=2"},
+                      DialogCase{"GoneInputReturn", "source=tw_unplugged.monitor;rate=22050;channels=1",
+                                 "Return", "source=tw_sine.monitor;rate=22050;channels=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainSound, WithoutASoundServerTheSoundMethodsDoNothing) {
     setenv("PULSE_SERVER", "unix:/nonexistent/tillowen/native", 1);

@@ -467,7 +467,8 @@ TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
 }
 
 // The sound fails while the pictures are recorded: its input goes away, or its scratch folder is
-// full. The stop's message says why, with what the movie holds, and ffprobe agrees.
+// full; or its chosen input is gone before the start, and the default input is recorded instead.
+// The stop's message says why, with what the movie holds, and ffprobe agrees.
 TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
     if (!main->audioGrabber) {
         main->SetUpSoundGrabber();
@@ -479,8 +480,14 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
     struct Case {
         const char* name;
         const char* says; // in the message
-    } cases[] = {{"the input goes away", "The sound recording ended early: The sound input stopped"},
-                 {"the scratch folder is full", "No space left on device"}};
+        bool withSound;   // the movie must hold the sound; else it may or may not
+    } cases[] = {{"the input goes away", "The sound recording ended early: The sound input stopped", false},
+                 {"the scratch folder is full", "No space left on device", false},
+                 // As after its microphone was unplugged: the server has no such input.
+                 {"the input is gone before the start",
+                  "The sound input \"tw_unplugged.monitor\" is not there; the sound was recorded from the "
+                  "default input, \"Monitor of TestSine\".",
+                  true}};
     main->Compression = main->compressionTypes.front();
     main->FPS = 10;
     main->EditField2->SetText("320");
@@ -492,7 +499,9 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
         const bool inputGoes = std::string(c.name) == "the input goes away";
         std::vector<std::string> modules;
         std::unique_ptr<moviestest::SmallDisk> scratchDisk;
-        if (inputGoes) {
+        if (c.withSound) {
+            main->audioGrabber->SetAudioDevice("tw_unplugged.monitor");
+        } else if (inputGoes) {
             // An input of its own, and the server's command interface that can end its streams.
             for (const char* module : {"module-null-sink sink_name=tw_gone", "module-cli-protocol-unix"}) {
                 modules.push_back(testsupport::CommandOutput("pactl load-module " + std::string(module)));
@@ -538,7 +547,8 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
         const fs::path movie = folder / "Quorvane.mov";
         EXPECT_GT(FramesIn(Probe(movie)), 0);
         const std::string last = text.substr(text.rfind('\n') + 1);
-        if (Streams(movie) == "video\naudio\n") {
+        if (c.withSound || Streams(movie) == "video\naudio\n") {
+            EXPECT_EQ(Streams(movie), "video\naudio\n");
             EXPECT_EQ(last, "\"Quorvane.mov\" holds the pictures and the sound.") << text;
         } else {
             EXPECT_EQ(Streams(movie), "video\n");
