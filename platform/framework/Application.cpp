@@ -44,7 +44,7 @@ class FrameworkApplication : public QApplication {
 public:
     FrameworkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override {
-        NestedLoops::Event delivering;
+        NestedLoops::HandlingLevel delivering;
         bool result = false;
         Dispatch([&] { result = QApplication::notify(receiver, event); });
         return result;
@@ -161,7 +161,7 @@ void Application::Quit(int exitCode) {
 }
 
 void Application::DoEvents(int milliseconds) {
-    NestedLoops::Loop loop;
+    NestedLoops::HandlingLevel loop;
     if (milliseconds > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
     } else {

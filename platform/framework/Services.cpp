@@ -124,7 +124,7 @@ void MsgBox(const std::string& text) {
     box.setText(QString::fromStdString(text));
     // A message must show above everything, the full-desktop region window included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    NestedLoops::Loop nested;
+    NestedLoops::HandlingLevel nested;
     box.exec();
 }
 
