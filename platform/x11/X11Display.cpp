@@ -60,6 +60,19 @@ Handler installHandler() {
     return previous;
 }
 
+// Xlib calls this when a call finds the connection broken, in place of ending the process; when it
+// returns, the call and every later one on the connection fail at once.
+void connectionLost(Display*, void* data) {
+    auto* native = static_cast<X11Display::Native*>(data);
+    if (native->lost) {
+        return;
+    }
+    native->lost = true;
+    if (native->onLost) {
+        native->onLost();
+    }
+}
+
 } // namespace
 
 Atom X11Display::Native::atom(const std::string& name) {
@@ -89,7 +102,9 @@ X11Display::X11Display(const std::string& name) : native_(std::make_unique<Nativ
 
 X11Display::~X11Display() {
     // Errors still in flight arrive before the connection closes, while we still know it.
-    XSync(native_->dpy(), False);
+    if (!native_->lost) {
+        XSync(native_->dpy(), False);
+    }
     std::lock_guard lock(registry().mutex);
     std::erase(registry().displays, native_.get());
 }
@@ -140,6 +155,15 @@ void X11Display::Flush() {
 void X11Display::Sync() {
     ErrorTrap trap(*native_);
     XSync(native_->dpy(), False);
+}
+
+void X11Display::SetConnectionLostHandler(std::function<void()> lost) {
+    native_->onLost = std::move(lost);
+    XSetIOErrorExitHandler(native_->dpy(), connectionLost, native_.get());
+}
+
+bool X11Display::ConnectionLost() const {
+    return native_->lost;
 }
 
 unsigned long X11Display::ErrorCount() const {
