@@ -60,6 +60,28 @@ Handler installHandler() {
     return previous;
 }
 
+using IOHandler = int (*)(Display*);
+
+// The process's one I/O error handler, which Xlib calls first when a call finds a connection
+// broken: Xlib's own ends the process. For a connection of ours with a lost handler it returns,
+// and the connection's exit handler (connectionLost) runs next; any other connection goes to the
+// handler that was in force before.
+IOHandler g_forwardIO = nullptr;
+
+int handleIOError(Display* display) {
+    IOHandler forward = nullptr;
+    {
+        std::lock_guard lock(registry().mutex);
+        auto& list = registry().displays;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto* n) { return n->dpy() == display; });
+        if (it != list.end() && (*it)->onLost) {
+            return 0;
+        }
+        forward = g_forwardIO;
+    }
+    return forward ? forward(display) : 0;
+}
+
 // Xlib calls this when a call finds the connection broken, in place of ending the process; when it
 // returns, the call and every later one on the connection fail at once.
 void connectionLost(Display*, void* data) {
@@ -158,7 +180,15 @@ void X11Display::Sync() {
 }
 
 void X11Display::SetConnectionLostHandler(std::function<void()> lost) {
-    native_->onLost = std::move(lost);
+    {
+        std::lock_guard lock(registry().mutex);
+        native_->onLost = std::move(lost);
+    }
+    IOHandler previous = XSetIOErrorHandler(handleIOError);
+    if (previous != handleIOError) {
+        std::lock_guard lock(registry().mutex);
+        g_forwardIO = previous;
+    }
     XSetIOErrorExitHandler(native_->dpy(), connectionLost, native_.get());
 }
 
