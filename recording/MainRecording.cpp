@@ -442,11 +442,18 @@ void Main::SaveRecordingWithoutDisplay() {
     } catch (const std::exception& e) {
         ReportFailure("The recording's sound could not be merged", e.what());
     }
+    std::string reason, leftOut;
+    const bool kept = m->CommitChanges(&reason, &leftOut);
+    if (!stopReason_.empty()) {
+        ReportFailure("The recording had stopped", stopReason_);
+    }
+    if (!leftOut.empty()) {
+        soundFailures_.push_back(leftOut);
+    }
     for (const auto& failure : soundFailures_) {
         ReportFailure("The recording's sound", failure);
     }
-    std::string reason, leftOut;
-    if (m->CommitChanges(&reason, &leftOut)) {
+    if (kept) {
         ReportFailure("The display went away during a recording; the movie is saved", path);
     } else {
         ReportFailure("The display went away during a recording; the movie could not be saved: " + path,
