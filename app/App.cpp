@@ -46,6 +46,15 @@ void app::Event_Open() {
     doneopening = true;
 }
 
+void app::Event_DisplayLost() {
+    // The main window as it is: one made anew would talk to the display that has gone.
+    for (int i = 0; i < WindowCount(); ++i) {
+        if (auto main = std::dynamic_pointer_cast<Main>(WindowAt(i))) {
+            main->SaveRecordingWithoutDisplay();
+        }
+    }
+}
+
 void app::Event_Activate() {
     if (FileGlobals::quiting || !doneopening) {
         return;

@@ -22,6 +22,8 @@ public:
     // A document handed over at start: opened as a movie.
     void Event_OpenDocument(platform::FolderItemPtr item) override;
     bool Event_UnhandledException(const platform::RuntimeException& error) override;
+    // The display has gone: a running recording is committed into a readable movie.
+    void Event_DisplayLost() override;
 
     bool _AppleAboutBrasquil_Action();
     bool _FileRecord_Action();

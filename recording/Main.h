@@ -91,6 +91,9 @@ public:
     void StartRecord();
     void DoRecord();
     void StopRecord();
+    // The display has gone and the process is ending: what the running recording holds is
+    // committed as the stop does, without showing anything or touching the display.
+    void SaveRecordingWithoutDisplay();
     void NextFrame();
     // The start/stop combination and the function keys (MainKeys.cpp).
     bool KeyCapture();

@@ -418,6 +418,51 @@ void Main::StopRecord() {
     }
 }
 
+void Main::SaveRecordingWithoutDisplay() {
+    if (!m) {
+        return; // no recording runs, or its stop has committed it
+    }
+    const std::string path = f ? f->AbsolutePath() : std::string("the movie");
+    // Each step on its own: the sound, the timing or the sound track may be lost, the pictures
+    // must not be.
+    try {
+        StopAudio();
+    } catch (const std::exception& e) {
+        ReportFailure("The recording's sound could not be stopped", e.what());
+    }
+    try {
+        if (theVideoTrack) {
+            Retime();
+        }
+    } catch (const std::exception& e) {
+        ReportFailure("The recording's frames keep the recording rate's times", e.what());
+    }
+    try {
+        MergeAudio();
+    } catch (const std::exception& e) {
+        ReportFailure("The recording's sound could not be merged", e.what());
+    }
+    std::string reason, leftOut;
+    const bool kept = m->CommitChanges(&reason, &leftOut);
+    if (!stopReason_.empty()) {
+        ReportFailure("The recording had stopped", stopReason_);
+    }
+    if (!leftOut.empty()) {
+        soundFailures_.push_back(leftOut);
+    }
+    for (const auto& failure : soundFailures_) {
+        ReportFailure("The recording's sound", failure);
+    }
+    if (kept) {
+        ReportFailure("The display went away during a recording; the movie is saved", path);
+    } else {
+        ReportFailure("The display went away during a recording; the movie could not be saved: " + path,
+                      reason);
+    }
+    m = nullptr;
+    theVideoTrack = nullptr;
+}
+
 void Main::Retime() {
     // One scale per frame, each frame ending at its capture time. Products are 64-bit, and no
     // frame is left with no duration (two frames finished in the same tick, or the first frame

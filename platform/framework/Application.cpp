@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/KeyEvents_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/SingleInstance.h"
+#include "platform/framework/TerminationSignals.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -39,12 +41,43 @@ void OpenHandedOver(const std::vector<std::string>& paths) {
     app->SetFrontmostMBS(true);
 }
 
+// The item of kind Quit at any depth below `item`; nil when there is none.
+MenuItemPtr QuitItem(const MenuItemPtr& item) {
+    if (!item) {
+        return nullptr;
+    }
+    if (item->Kind() == MenuItemKind::Quit) {
+        return item;
+    }
+    for (int i = 0; i < item->Count(); ++i) {
+        if (auto found = QuitItem(item->Item(i))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The end of the session (a signal) quits as the user does: through the application's handler
+// of its Quit item, whatever window is in front; a plain quit when it has none.
+void QuitAsTheUserDoes() {
+    Application* app = TheApplication();
+    if (!app || g_quitting) {
+        return;
+    }
+    auto item = QuitItem(app->MenuBar);
+    if (item && app->HasMenuHandler(item->Name())) {
+        app->RunMenuHandler(item->Name());
+    } else {
+        app->Quit(0);
+    }
+}
+
 // QApplication with a backstop: Qt is not exception-safe, so nothing may escape an event.
 class FrameworkApplication : public QApplication {
 public:
     FrameworkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override {
-        NestedLoops::Event delivering;
+        NestedLoops::HandlingLevel delivering;
         bool result = false;
         Dispatch([&] { result = QApplication::notify(receiver, event); });
         return result;
@@ -161,7 +194,7 @@ void Application::Quit(int exitCode) {
 }
 
 void Application::DoEvents(int milliseconds) {
-    NestedLoops::Loop loop;
+    NestedLoops::HandlingLevel loop;
     if (milliseconds > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
     } else {
@@ -212,6 +245,7 @@ Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
     QApplication::setQuitOnLastWindowClosed(false);
     keyFilter_ = std::make_unique<KeyFilter>();
     g_qapp->installEventFilter(keyFilter_.get());
+    WatchForDisplayLoss();
     QObject::connect(g_qapp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
         Application* app = TheApplication();
         if (!app || g_quitting) {
@@ -229,6 +263,7 @@ Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
 }
 
 Runtime::~Runtime() {
+    signals_.reset();
     // Windows go before the application object, and both before Qt.
     while (WindowCount() > 0) {
         CloseWindowForQuit(*WindowAt(0));
@@ -279,6 +314,8 @@ int Runtime::Run(const std::function<void()>& startup) {
         break;
     }
 
+    // Handled once the event loop runs, also when they come during the start-up.
+    signals_ = std::make_unique<TerminationSignals>([] { Dispatch(QuitAsTheUserDoes); });
     Dispatch(startup);
     Application* app = TheApplication();
     if (!app) {

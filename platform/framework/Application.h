@@ -18,6 +18,7 @@ namespace platform {
 
 class Window;
 class SingleInstance;
+class TerminationSignals;
 
 // Pointer shapes the program sets for the whole application.
 enum class MouseCursorShape { Standard, None };
@@ -38,6 +39,10 @@ public:
     virtual void Event_Deactivate() {}
     virtual void Event_EnableMenuItems() {}
     virtual void Event_OpenDocument(FolderItemPtr) {}
+    // The X display has gone (its server ended or the connection broke). The process ends as soon
+    // as this returns, without its clean-up: save what cannot be had again, show nothing, wait for
+    // nothing.
+    virtual void Event_DisplayLost() {}
     // True when the error is handled; the framework then carries on with the next event.
     virtual bool Event_UnhandledException(const RuntimeException&) { return false; }
 
@@ -79,7 +84,8 @@ public:
     // line and returns 0 at once. Otherwise runs the start-up routine (which must hand over the
     // application object), raises the application's Open event, hands over the documents named
     // on the command line, then runs the event loop until the program quits, opening the
-    // documents of later starts and coming to the front for them. Returns the exit code.
+    // documents of later starts and coming to the front for them. SIGTERM, SIGHUP and SIGINT
+    // run the application's Quit menu command from the event loop. Returns the exit code.
     int Run(const std::function<void()>& startup);
 
     static void SetApplication(std::unique_ptr<Application> app);
@@ -89,6 +95,7 @@ private:
     std::unique_ptr<QObject> keyFilter_;
     std::vector<std::string> documents_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<TerminationSignals> signals_;
 };
 
 // The open windows, frontmost first.

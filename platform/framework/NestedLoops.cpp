@@ -13,26 +13,23 @@ namespace platform::NestedLoops {
 
 namespace {
 
-int g_loops = 0;
-int g_events = 0;
+// Levels of handling below the main loop (HandlingLevel).
+int g_depth = 0;
 bool g_scheduled = false;
 std::vector<std::shared_ptr<void>> g_kept;
 std::vector<std::function<void()>> g_actions;
 
-// How long a waiting handler is looked at again: cheap, and soon enough for a quit.
-constexpr int kRecheckMs = 20;
-
-bool AtTopLevel() {
-    // The flush itself runs as one event of the main loop.
-    return g_loops == 0 && g_events <= 1;
+bool Pending() {
+    return !g_kept.empty() || !g_actions.empty();
 }
 
-void Schedule(int milliseconds);
+void Schedule();
 
 void Flush() {
     g_scheduled = false;
-    if (!AtTopLevel()) {
-        Schedule(kRecheckMs);
+    // The flush itself runs as one event of the main loop. Delivered inside a nested loop instead,
+    // it waits: the return to the main loop schedules it again.
+    if (g_depth > 1) {
         return;
     }
     // Released first: an action (a quit) may close windows that are then kept anew.
@@ -46,45 +43,44 @@ void Flush() {
     }
 }
 
-void Schedule(int milliseconds) {
+// The flush runs as the main loop's next event.
+void Schedule() {
     if (g_scheduled || !QCoreApplication::instance()) {
         return;
     }
     g_scheduled = true;
-    QTimer::singleShot(milliseconds, QCoreApplication::instance(), [] { Flush(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { Flush(); });
 }
 
 } // namespace
 
-Loop::Loop() {
-    ++g_loops;
-}
-Loop::~Loop() {
-    --g_loops;
+HandlingLevel::HandlingLevel() {
+    ++g_depth;
 }
 
-Event::Event() {
-    ++g_events;
-}
-Event::~Event() {
-    --g_events;
+HandlingLevel::~HandlingLevel() {
+    if (--g_depth == 0 && Pending()) {
+        Schedule();
+    }
 }
 
 bool HandlerWaiting() {
-    return g_loops > 0 || g_events > 1;
+    return g_depth > 1;
 }
 
 void KeepWhileHandlersRun(std::shared_ptr<void> object) {
-    if (!object || (g_loops == 0 && g_events == 0)) {
+    if (!object || g_depth == 0) {
         return;
     }
+    // Let go when the depth is back to 0.
     g_kept.push_back(std::move(object));
-    Schedule(0);
 }
 
 void WhenUnwound(std::function<void()> action) {
     g_actions.push_back(std::move(action));
-    Schedule(0);
+    if (g_depth == 0) {
+        Schedule();
+    }
 }
 
 void CancelDialogs() {

@@ -9,22 +9,16 @@
 
 namespace platform::NestedLoops {
 
-// Marks a nested event loop for as long as it lives.
-class Loop {
+// One level of handling below the main event loop, for as long as it lives: the delivery of one
+// event (the application's notify), or a nested event loop that a handler runs. The main loop
+// idles at depth 0; a handler of the main loop runs at depth 1, and anything deeper runs while
+// some handler waits below it.
+class HandlingLevel {
 public:
-    Loop();
-    ~Loop();
-    Loop(const Loop&) = delete;
-    Loop& operator=(const Loop&) = delete;
-};
-
-// Marks the delivery of one event (the application's notify).
-class Event {
-public:
-    Event();
-    ~Event();
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    HandlingLevel();
+    ~HandlingLevel();
+    HandlingLevel(const HandlingLevel&) = delete;
+    HandlingLevel& operator=(const HandlingLevel&) = delete;
 };
 
 // True while a handler waits below in a nested loop, or an event is delivered inside the

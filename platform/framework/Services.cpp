@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -35,6 +36,7 @@ X11Services* X11() {
         tried = true;
         try {
             services = std::make_unique<X11Services>();
+            services->display.SetConnectionLostHandler([] { EndForLostDisplay(); });
         } catch (const std::exception&) {
             services.reset();
         }
@@ -124,7 +126,7 @@ void MsgBox(const std::string& text) {
     box.setText(QString::fromStdString(text));
     // A message must show above everything, the full-desktop region window included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    NestedLoops::Loop nested;
+    NestedLoops::HandlingLevel nested;
     box.exec();
 }
 

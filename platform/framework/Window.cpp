@@ -576,7 +576,7 @@ void Window::ShowModal() {
     }
     t->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
-    NestedLoops::Loop nested;
+    NestedLoops::HandlingLevel nested;
     impl_->modalLoop = &loop;
     ++g_modalDepth;
     auto keep = shared_from_this();

@@ -60,6 +60,41 @@ Handler installHandler() {
     return previous;
 }
 
+using IOHandler = int (*)(Display*);
+
+// The process's one I/O error handler, which Xlib calls first when a call finds a connection
+// broken: Xlib's own ends the process. For a connection of ours with a lost handler it returns,
+// and the connection's exit handler (connectionLost) runs next; any other connection goes to the
+// handler that was in force before.
+IOHandler g_forwardIO = nullptr;
+
+int handleIOError(Display* display) {
+    IOHandler forward = nullptr;
+    {
+        std::lock_guard lock(registry().mutex);
+        auto& list = registry().displays;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto* n) { return n->dpy() == display; });
+        if (it != list.end() && (*it)->onLost) {
+            return 0;
+        }
+        forward = g_forwardIO;
+    }
+    return forward ? forward(display) : 0;
+}
+
+// Xlib calls this when a call finds the connection broken, in place of ending the process; when it
+// returns, the call and every later one on the connection fail at once.
+void connectionLost(Display*, void* data) {
+    auto* native = static_cast<X11Display::Native*>(data);
+    if (native->lost) {
+        return;
+    }
+    native->lost = true;
+    if (native->onLost) {
+        native->onLost();
+    }
+}
+
 } // namespace
 
 Atom X11Display::Native::atom(const std::string& name) {
@@ -89,7 +124,9 @@ X11Display::X11Display(const std::string& name) : native_(std::make_unique<Nativ
 
 X11Display::~X11Display() {
     // Errors still in flight arrive before the connection closes, while we still know it.
-    XSync(native_->dpy(), False);
+    if (!native_->lost) {
+        XSync(native_->dpy(), False);
+    }
     std::lock_guard lock(registry().mutex);
     std::erase(registry().displays, native_.get());
 }
@@ -140,6 +177,23 @@ void X11Display::Flush() {
 void X11Display::Sync() {
     ErrorTrap trap(*native_);
     XSync(native_->dpy(), False);
+}
+
+void X11Display::SetConnectionLostHandler(std::function<void()> lost) {
+    {
+        std::lock_guard lock(registry().mutex);
+        native_->onLost = std::move(lost);
+    }
+    IOHandler previous = XSetIOErrorHandler(handleIOError);
+    if (previous != handleIOError) {
+        std::lock_guard lock(registry().mutex);
+        g_forwardIO = previous;
+    }
+    XSetIOErrorExitHandler(native_->dpy(), connectionLost, native_.get());
+}
+
+bool X11Display::ConnectionLost() const {
+    return native_->lost;
 }
 
 unsigned long X11Display::ErrorCount() const {

@@ -9,6 +9,7 @@
 // request) never end the process: they are counted and the call that caused them reports failure.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,14 @@ public:
     void Flush();
     // Sends buffered requests and waits until the server has handled them.
     void Sync();
+
+    // What happens when the connection breaks (the server ended or went away): `lost` runs on the
+    // thread whose call found the break, once. When it returns, that call and every later one on
+    // this connection fail without waiting and without ending the process. Without a handler,
+    // Xlib ends the process.
+    void SetConnectionLostHandler(std::function<void()> lost);
+    // True once the connection has broken.
+    bool ConnectionLost() const;
 
     // Protocol errors seen on this connection since it was opened, and the last one's text.
     unsigned long ErrorCount() const;

@@ -52,3 +52,15 @@ PrivateXServer::~PrivateXServer() {
         waitpid(pid_, nullptr, 0);
     }
 }
+
+void PrivateXServer::Kill() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        // A killed server leaves its lock file and socket behind.
+        const std::string number = name_.substr(1);
+        unlink(("/tmp/.X" + number + "-lock").c_str());
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
+    }
+}

@@ -13,6 +13,9 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
+    // Ends the server now, as a crash would: its clients' connections break.
+    void Kill();
+
     // ":N", or empty when Xvfb could not be started.
     const std::string& name() const { return name_; }
 

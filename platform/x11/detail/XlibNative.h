@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct X11Display::Native {
     unsigned long errorCount = 0;
     std::string lastErrorText;
     std::map<std::string, Atom> atoms;
+    // Run once when the connection breaks; `lost` is set from then on.
+    std::function<void()> onLost;
+    bool lost = false;
 
     Display* dpy() const { return display.get(); }
     Atom atom(const std::string& name);

@@ -1,0 +1,57 @@
+#include "platform/framework/DisplayLoss_p.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QThread>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/framework/Application.h"
+#include "platform/framework/Dispatch.h"
+#include "platform/framework/Services.h"
+
+namespace platform {
+
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+bool g_ending = false;
+
+// Qt's xcb back end says this (in two wordings) when its connection has broken, and then calls
+// exit(1).
+bool SaysConnectionBroke(QtMsgType type, const QString& text) {
+    return type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_previous) {
+        g_previous(type, context, text);
+    }
+    QCoreApplication* qapp = QCoreApplication::instance();
+    if (SaysConnectionBroke(type, text) && qapp && QThread::currentThread() == qapp->thread()) {
+        EndForLostDisplay();
+    }
+}
+
+} // namespace
+
+void WatchForDisplayLoss() {
+    if (!g_previous) {
+        g_previous = qInstallMessageHandler(OnQtMessage);
+    }
+}
+
+void EndForLostDisplay() {
+    if (g_ending) {
+        return;
+    }
+    g_ending = true;
+    ReportFailure("the connection to the X display broke", "ending");
+    if (Application* app = TheApplication()) {
+        Dispatch([app] { app->Event_DisplayLost(); });
+    }
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+} // namespace platform

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The end of the session while a recording runs.
+#   session_end_test.sh signals <tillowen>
+#     On the test session's display: SIGTERM, SIGHUP and SIGINT each quit as File > Quit does
+#     (the movie is committed with its frames, the preferences are written, exit code 0); two
+#     signals at once end the program at once, by the second one.
+#   session_end_test.sh display <tillowen>
+#     On an X server of its own, killed while a recording runs: the movie is committed with its
+#     frames, the program ends with exit code 1, the preferences stay as they were, and nothing
+#     touches freed memory (this case also runs under AddressSanitizer). Then killed under the
+#     idle main window: exit code 1 again, with no crash.
+set -euo pipefail
+mode="$1"; exe="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
+private_runtime_dir
+prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
+movie="$HOME/Desktop/Quorvane.mov"
+
+hold_combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
+frames_of() {
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" \
+    2>/dev/null | tr -d ',\n'
+}
+# Starts the program with SIGINT and SIGHUP at their defaults (a script's background job has
+# SIGINT ignored, and an ignored signal stays ignored); its standard error goes to $work/err.
+start_program() {
+  env --default-signal=INT,HUP "$exe" 2>"$work/err" & app=$!
+  pids+=($app)
+  main_window >/dev/null || fail "the main window did not show"
+  sleep 0.5
+}
+# Starts a recording of the region the main window offers and lets it run about 1.5 seconds.
+start_recording() {
+  hold_combination
+  wait_for visible '^Screen$' || fail "the region window did not show"
+  sleep 0.3
+  xdo key Return
+  wait_for test -e "$movie" || fail "the recording did not start"
+  sleep 1.5
+}
+# Waits up to ten seconds for the program to end; sets rc to its exit code.
+wait_for_end() {
+  for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    kill -9 "$app"
+    rc="still running"
+    return 0
+  fi
+  rc=0
+  wait "$app" || rc=$?
+}
+# The movie holds the frames of about two seconds of recording.
+check_movie() {
+  [ -s "$movie" ] || fail "$1: no movie in the save folder"
+  local frames
+  frames=$(frames_of "$movie" || true)
+  echo "$1: ${frames:-no} frames"
+  [ "${frames:-0}" -ge 10 ] || fail "$1: the movie is not readable or has ${frames:-no} frames"
+  rm -f "$movie"
+}
+no_memory_fault() {
+  if grep -q 'AddressSanitizer\|runtime error' "$work/err"; then
+    cat "$work/err" >&2
+    fail "$1: a memory fault"
+  fi
+}
+
+case "$mode" in
+signals)
+  for sig in TERM HUP INT; do
+    rm -f "$prefs"
+    start_program
+    start_recording
+    kill "-$sig" "$app"
+    wait_for_end
+    [ "$rc" = 0 ] || { cat "$work/err" >&2; fail "SIG$sig: exit code $rc, not 0"; }
+    check_movie "SIG$sig"
+    [ -s "$prefs" ] || fail "SIG$sig: the preferences were not written"
+  done
+
+  # Two signals before the event loop has seen the first: the second ends the program at once.
+  rm -f "$prefs"
+  start_program
+  kill -STOP "$app"
+  kill -TERM "$app"
+  kill -HUP "$app"
+  kill -CONT "$app"
+  wait_for_end
+  [ "$rc" = 129 ] || [ "$rc" = 143 ] || fail "a second signal: exit code $rc, not the signal's"
+  [ ! -e "$prefs" ] || fail "a second signal: the preferences were written"
+  ;;
+display)
+  xvfb=""
+  server_pid=""
+  own_server() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    server_pid=$!
+    pids+=($server_pid)
+    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    xvfb=$(tr -d '\n' <"$work/display")
+    export DISPLAY=":$xvfb"
+    wait_for xdpyinfo >/dev/null 2>&1 || fail "no X server of our own"
+    rm -f "$work/display"
+  }
+  kill_server() {
+    kill -KILL "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+    # A killed server leaves its lock and socket.
+    rm -f "/tmp/.X${xvfb}-lock" "/tmp/.X11-unix/X${xvfb}"
+  }
+
+  # Preferences from a quit, which the lost display must leave as they are.
+  own_server
+  start_program
+  kill -TERM "$app"
+  wait_for_end
+  [ "$rc" = 0 ] || fail "the first run did not quit: $rc"
+  [ -s "$prefs" ] || fail "the first run wrote no preferences"
+  cp "$prefs" "$work/prefs"
+
+  start_program
+  start_recording
+  kill_server
+  wait_for_end
+  no_memory_fault "server killed during a recording"
+  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed during a recording: exit code $rc, not 1"; }
+  check_movie "server killed during a recording"
+  cmp -s "$prefs" "$work/prefs" || fail "the lost display changed the preferences"
+
+  own_server
+  start_program
+  kill_server
+  wait_for_end
+  no_memory_fault "server killed under the main window"
+  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed under the main window: exit code $rc, not 1"; }
+  ;;
+*)
+  fail "unknown case $mode"
+  ;;
+esac
+echo ok

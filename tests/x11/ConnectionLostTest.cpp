@@ -1,0 +1,46 @@
+// A connection whose server goes away: the program's handler runs once, and every call after
+// the break fails at once instead of ending the process (Xlib's default).
+
+#include <gtest/gtest.h>
+
+#include "PrivateXServer.h"
+#include "platform/x11/Keyboard.h"
+#include "platform/x11/Pointer.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Error.h"
+
+#include <vector>
+
+using namespace platform::x11;
+
+TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess) {
+    PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    X11Display display(server.name());
+    Keyboard keyboard(display);
+    Pointer pointer(display);
+    ScreenGrabber grabber(display);
+    int lost = 0;
+    display.SetConnectionLostHandler([&] { ++lost; });
+    std::vector<std::uint8_t> pixels(64 * 64 * 4);
+    grabber.ScreenshotRectInto(0, 0, 64, 64, pixels.data(), 64 * 4);
+    EXPECT_EQ(lost, 0);
+    EXPECT_FALSE(display.ConnectionLost());
+
+    server.Kill();
+    // Every service's calls, each more than once: the grab may report the failure, none waits or
+    // ends the process.
+    for (int i = 0; i < 3; ++i) {
+        display.Sync();
+        display.RootWidth();
+        keyboard.AsyncCommandKey();
+        pointer.Get();
+        try {
+            grabber.ScreenshotRectInto(0, 0, 64, 64, pixels.data(), 64 * 4);
+        } catch (const X11Error&) {
+        }
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(display.ConnectionLost());
+}
