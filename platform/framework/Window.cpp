@@ -14,6 +14,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Control.h"
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/KeyboardGrab_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/NestedLoops_p.h"
@@ -624,6 +625,10 @@ void Window::Show() {
         return;
     }
     impl_->pendingShow = false;
+    impl_->shownWithoutKeyboard = false;
+    if (impl_->design.Frame != WindowFrame::Overlay) {
+        FrontHandBack::Stop(); // the program brings this window forward
+    }
     if (!impl_->shownOnce) {
         impl_->shownOnce = true;
         if (impl_->design.Placement != WindowPlacement::Default) {

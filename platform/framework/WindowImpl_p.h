@@ -56,6 +56,8 @@ struct Window::Impl {
     bool pendingShow = false;
     QElapsedTimer hiddenAt;
     bool hideRequested = false;
+    // Last shown by ShowKeepingFocus: the keyboard is not meant to be here.
+    bool shownWithoutKeyboard = false;
     int contentWidth = 0;
     int contentHeight = 0;
     PicturePtr backdrop;
