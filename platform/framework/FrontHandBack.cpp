@@ -63,11 +63,12 @@ public:
     }
 
 private:
-    // The window of the program with this X11 id, if any.
+    // The window of the program with this X11 id, if any (a window never shown has none, and is
+    // not given one here).
     static Window* Ours(std::uint64_t id) {
         for (int i = 0; i < WindowCount(); ++i) {
             auto w = WindowAt(i);
-            if (w && w->impl().top && static_cast<std::uint64_t>(w->impl().top->winId()) == id) {
+            if (w && w->impl().top && static_cast<std::uint64_t>(w->impl().top->internalWinId()) == id) {
                 return w.get();
             }
         }
