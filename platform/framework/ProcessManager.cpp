@@ -48,6 +48,7 @@ int SetFrontProcess(const MemoryBlock& psn) {
             // forward, which ends a recording.
             if (w->Visible()) {
                 FrontHandBack::Stop();
+                w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
                 w->impl().top->raise();
                 w->impl().top->activateWindow();
             }
