@@ -93,14 +93,6 @@ private:
     BinaryStream& s_;
 };
 
-// A window position from the file, moved only as far as it takes for the whole window to be on
-// the desktop (a window larger than the desktop starts at its edge); positions that show the
-// whole window stay as they are.
-int OnDesktop(std::int32_t at, int size, int desktop) {
-    const std::int64_t high = std::max<std::int64_t>(static_cast<std::int64_t>(desktop) - size, 0);
-    return static_cast<int>(std::clamp<std::int64_t>(at, 0, high));
-}
-
 void ReadFields(PrefReader& r) {
     auto main = Main::Instance();
     auto mon = monitorWin::Instance();
@@ -110,9 +102,11 @@ void ReadFields(PrefReader& r) {
     main->Quality = r.Int16();
     main->EditField2->SetText(Str(r.Int32()));
     main->EditField3->SetText(Str(r.Int32()));
-    main->SetLeft(OnDesktop(r.Int32(), main->Width(), ScreenWidth()));
-    // The window's menu bar rows lie between its top and its content.
-    main->SetTop(OnDesktop(r.Int32(), main->MenuBarHeight() + main->Height(), ScreenHeight()));
+    // The window comes back where it was, moved only as far as it takes for the whole window,
+    // title bar included, to be on the desktop; places that show the whole window stay as they are.
+    const int mainLeft = r.Int32();
+    const int mainTop = r.Int32();
+    main->PlaceOnDesktop(mainLeft, mainTop, ScreenWidth(), ScreenHeight());
     main->CheckBox1->SetValue(r.Boolean());
     KeyCommand = r.Boolean();
     KeyOption = r.Boolean();
@@ -163,8 +157,7 @@ void ReadFields(PrefReader& r) {
     // and a gigabyte to show), and stays where part of it can be seen.
     mon->SetWidth(std::min(r.Int32(), ScreenWidth()));
     mon->SetHeight(std::min(r.Int32(), ScreenHeight()));
-    mon->SetLeft(OnDesktop(monLeft, mon->Width(), ScreenWidth()));
-    mon->SetTop(OnDesktop(monTop, mon->Height(), ScreenHeight()));
+    mon->PlaceOnDesktop(monLeft, monTop, ScreenWidth(), ScreenHeight());
     AcceptAgreement = r.Boolean();
     SelectedCursor = r.ShortString();
     // A name that is not a plain file name gives no item, so the built-in pointer stays.

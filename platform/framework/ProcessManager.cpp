@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/framework/Application.h"
+#include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -46,6 +47,8 @@ int SetFrontProcess(const MemoryBlock& psn) {
             // A hidden window of ours stays hidden: activating it would bring the program
             // forward, which ends a recording.
             if (w->Visible()) {
+                FrontHandBack::Stop();
+                w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
                 w->impl().top->raise();
                 w->impl().top->activateWindow();
             }
@@ -55,7 +58,11 @@ int SetFrontProcess(const MemoryBlock& psn) {
     if (!X11() || id == 0) {
         return -1;
     }
-    return X11()->processes.SetFrontProcess(id) ? 0 : -1;
+    if (!X11()->processes.SetFrontProcess(id)) {
+        return -1;
+    }
+    FrontHandBack::Watch(id);
+    return 0;
 }
 
 } // namespace platform

@@ -7,11 +7,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Control.h"
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/KeyboardGrab_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/NestedLoops_p.h"
@@ -211,6 +214,13 @@ void WindowWidget::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     if (owner_ && owner_->impl().modalLoop && !isMinimized()) {
         owner_->impl().modalLoop->quit();
+    }
+}
+
+void WindowWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (owner_ && owner_->impl().desktopPlace) {
+        owner_->impl().WatchForFrame();
     }
 }
 
@@ -453,6 +463,7 @@ int Extent(int v) {
 
 void Window::SetLeft(int left) {
     left = Position(left);
+    impl_->desktopPlace.reset();
     if (auto* t = impl_->top.data()) {
         QRect g = t->geometry();
         g.moveLeft(left);
@@ -462,11 +473,81 @@ void Window::SetLeft(int left) {
 
 void Window::SetTop(int top) {
     top = Position(top);
+    impl_->desktopPlace.reset();
     if (auto* t = impl_->top.data()) {
         QRect g = t->geometry();
         g.moveTop(top);
         t->setGeometry(g);
     }
+}
+
+void Window::PlaceOnDesktop(int left, int top, int desktopWidth, int desktopHeight) {
+    impl_->desktopPlace = Impl::DesktopPlace{left, top, desktopWidth, desktopHeight};
+    if (impl_->FitToDesktop() && impl_->top->isVisible()) {
+        impl_->desktopPlace.reset();
+    } else if (impl_->top && impl_->top->isVisible()) {
+        impl_->WatchForFrame();
+    }
+}
+
+bool Window::Impl::FitToDesktop() {
+    if (!top || !desktopPlace) {
+        return false;
+    }
+    // What the window manager draws around the window; nothing until it has framed the window.
+    QMargins frame;
+    if (QWindow* handle = top->windowHandle()) {
+        frame = handle->frameMargins();
+    }
+    // The frame's edge is moved onto the desktop, the window keeps its place inside the frame.
+    auto fit = [](std::int64_t at, int before, int size, int desktop) {
+        const std::int64_t high = std::max<std::int64_t>(static_cast<std::int64_t>(desktop) - size, 0);
+        return Position(static_cast<int>(std::clamp<std::int64_t>(at - before, 0, high) + before));
+    };
+    const DesktopPlace& p = *desktopPlace;
+    QRect g = top->geometry();
+    g.moveTo(fit(p.left, frame.left(), g.width() + frame.left() + frame.right(), p.desktopWidth),
+             fit(p.top, frame.top(), g.height() + frame.top() + frame.bottom(), p.desktopHeight));
+    if (g != top->geometry()) {
+        top->setGeometry(g);
+    }
+    return !frame.isNull();
+}
+
+void Window::Impl::WatchForFrame() {
+    // The window manager frames a window a moment after it is mapped (a window without a frame
+    // keeps the place fitted by its own edges).
+    constexpr int kPollMs = 20;
+    constexpr int kGiveUpMs = 2000;
+    if (!top || frameWatch) {
+        return;
+    }
+    auto* watch = new QTimer(top);
+    frameWatch = watch;
+    watch->setInterval(kPollMs);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    // The timer belongs to the window's widget, which outlives the window's own parts by a moment.
+    WindowWidget* widget = top;
+    QObject::connect(watch, &QTimer::timeout, watch, [widget, watch, since] {
+        Window* owner = widget->owner();
+        if (!owner) {
+            watch->deleteLater();
+            return;
+        }
+        Impl& impl = owner->impl();
+        // Hidden meanwhile: shown again, it watches again.
+        const bool hidden = !widget->isVisible();
+        if (hidden || impl.FitToDesktop() || !impl.desktopPlace || since->elapsed() > kGiveUpMs) {
+            if (!hidden) {
+                impl.desktopPlace.reset();
+            }
+            impl.frameWatch = nullptr;
+            watch->stop();
+            watch->deleteLater();
+        }
+    });
+    watch->start();
 }
 
 void Window::SetWidth(int width) {
@@ -544,6 +625,10 @@ void Window::Show() {
         return;
     }
     impl_->pendingShow = false;
+    impl_->shownWithoutKeyboard = false;
+    if (impl_->design.Frame != WindowFrame::Overlay) {
+        FrontHandBack::Stop(); // the program brings this window forward
+    }
     if (!impl_->shownOnce) {
         impl_->shownOnce = true;
         if (impl_->design.Placement != WindowPlacement::Default) {

@@ -68,6 +68,12 @@ public:
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
+    // Places the window at (left, top) as SetLeft and SetTop do, moved only as far as it takes
+    // for the whole window, the window manager's frame and title bar included, to lie on the
+    // desktop of desktopWidth x desktopHeight pixels; a window larger than the desktop starts at
+    // its top-left edge. The frame is known only once the window manager has framed the window:
+    // until then the window's own edges count, and it is placed again when the frame comes.
+    void PlaceOnDesktop(int left, int top, int desktopWidth, int desktopHeight);
 
     bool Visible() const;
     void SetVisible(bool visible);

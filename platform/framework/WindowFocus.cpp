@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
 namespace platform {
@@ -25,7 +26,12 @@ namespace {
 // unmapped; Show waits as long.
 constexpr qint64 kWithdrawMs = 150;
 
-// What the xcb platform reads, at each map, for a window that must not be focused.
+// What the xcb platform reads, at each map, for a window that must not be focused: it then maps
+// the window with a _NET_WM_USER_TIME of 0, which tells the window manager not to focus it. This
+// is a Qt-internal property of the platform window, not public API (Qt 6 reads it in its xcb
+// window's show); should a Qt update stop reading it, the windows that come back take the
+// keyboard, which the tests region.Openings/HandBackKeys.* (the test session's manager) and
+// region.HandBackUnder.* (one per window manager) catch.
 constexpr const char* kShowWithoutActivating = "_q_showWithoutActivating";
 
 void MapKeepingFocus(Window& window) {
@@ -47,10 +53,13 @@ void MapKeepingFocus(Window& window) {
     }
     top->show();
     top->raise();
-    // A later Show (a menu command) activates the window as usual.
+    impl.shownWithoutKeyboard = true;
+    FrontHandBack::WindowMapped();
+    // A later Show (a menu command) activates the window as usual; the platform window of a
+    // window shown for the first time was made by this show, from the attribute.
     top->setAttribute(Qt::WA_ShowWithoutActivating, had);
-    if (handle) {
-        handle->setProperty(kShowWithoutActivating, had);
+    if (QWindow* made = top->windowHandle()) {
+        made->setProperty(kShowWithoutActivating, had);
     }
     // Some window managers focus every window of the program in front that is mapped: the
     // window that had the keyboard asks for it back, after the map, so the manager sees both in

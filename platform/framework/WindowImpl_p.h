@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "platform/framework/Window.h"
 
@@ -25,6 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -53,14 +56,26 @@ struct Window::Impl {
     bool pendingShow = false;
     QElapsedTimer hiddenAt;
     bool hideRequested = false;
+    // Last shown by ShowKeepingFocus: the keyboard is not meant to be here.
+    bool shownWithoutKeyboard = false;
     int contentWidth = 0;
     int contentHeight = 0;
     PicturePtr backdrop;
+    // A place on the desktop still to be fitted to the window manager's frame (PlaceOnDesktop).
+    struct DesktopPlace {
+        int left = 0, top = 0, desktopWidth = 0, desktopHeight = 0;
+    };
+    std::optional<DesktopPlace> desktopPlace;
+    QPointer<QTimer> frameWatch;
 
     int MenuBarHeight() const;
     void LayoutChildren();
     // Sizes the window so its content area is this large below the menu bar's rows for that width.
     void SetContentSize(int width, int height);
+    // Moves the window to desktopPlace with the frame known now; true when the frame was known.
+    bool FitToDesktop();
+    // Fits the window to its desktop place once the window manager has framed it.
+    void WatchForFrame();
 };
 
 // The window that owns a widget, or nil.

@@ -115,4 +115,53 @@ bool ProcessManager::SetFrontProcess(std::uint64_t window) {
     return true;
 }
 
+std::uint64_t ProcessManager::KeyboardFocus() {
+    auto& n = display_.native();
+    ::Window focus = None;
+    int revert = 0;
+    ErrorTrap trap(n);
+    XGetInputFocus(n.dpy(), &focus, &revert);
+    if (trap.Failed() || focus == None || focus == PointerRoot || focus == n.root) {
+        return 0;
+    }
+    return focus;
+}
+
+bool ProcessManager::FocusIsIn(std::uint64_t window) {
+    auto& n = display_.native();
+    auto target = static_cast<::Window>(window);
+    // Up from the focus to the root: the focus may be on a window inside the one asked about.
+    for (::Window w = static_cast<::Window>(KeyboardFocus()); w != None && w != n.root;) {
+        if (w == target) {
+            return true;
+        }
+        ::Window root = None, parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        ErrorTrap trap(n);
+        Status ok = XQueryTree(n.dpy(), w, &root, &parent, &children, &count);
+        if (children) {
+            XFree(children);
+        }
+        if (trap.Failed() || !ok) {
+            return false;
+        }
+        w = parent;
+    }
+    return false;
+}
+
+bool ProcessManager::GiveInputFocus(std::uint64_t window) {
+    auto& n = display_.native();
+    auto target = static_cast<::Window>(window);
+    XWindowAttributes attributes;
+    ErrorTrap trap(n);
+    if (!XGetWindowAttributes(n.dpy(), target, &attributes) || attributes.map_state != IsViewable) {
+        trap.Failed();
+        return false;
+    }
+    XSetInputFocus(n.dpy(), target, RevertToParent, CurrentTime);
+    return !trap.Failed();
+}
+
 } // namespace platform::x11

@@ -32,6 +32,15 @@ public:
     // Whether a window with this id exists now.
     bool WindowExists(std::uint64_t window);
 
+    // The window that has the X keyboard focus: where the keys go, whatever the window manager
+    // names active. 0 for none, the root window or the window under the pointer.
+    std::uint64_t KeyboardFocus();
+    // Whether the keyboard focus is on `window` or inside it.
+    bool FocusIsIn(std::uint64_t window);
+    // Gives `window` the keyboard focus directly, for when the window manager names it active
+    // but the focus stayed elsewhere. False when it is not viewable or has gone.
+    bool GiveInputFocus(std::uint64_t window);
+
 private:
     X11Display& display_;
 };

@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -625,13 +627,47 @@ void Patch(std::string& bytes, const std::string& marker,
         bytes.replace(at + marker.size() + static_cast<std::size_t>(offset), 4, BigEndian(v));
     }
 }
+// A shown window with the window manager's frame around it, title bar included, as the X server
+// has it: the window's place on the screen and the frame's extents that the manager gives it.
+struct Framed {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::optional<Framed> FrameOf(const platform::Window& w) {
+    const std::string id = std::to_string(w.Handle());
+    const std::string info = testsupport::CommandOutput("xwininfo -id " + id + " 2>/dev/null");
+    auto field = [&](const std::string& name) -> std::optional<int> {
+        auto at = info.find(name + ":");
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::atoi(info.c_str() + at + name.size() + 1);
+    };
+    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
+    const auto width = field("Width"), height = field("Height");
+    int l = 0, r = 0, t = 0, b = 0;
+    const std::string extents =
+        testsupport::CommandOutput("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+    auto eq = extents.find('=');
+    if (!x || !y || !width || !height || eq == std::string::npos ||
+        std::sscanf(extents.c_str() + eq + 1, " %d , %d , %d , %d", &l, &r, &t, &b) != 4 || t <= 0) {
+        return std::nullopt; // not framed (yet)
+    }
+    return Framed{*x - l, *y - t, *x + *width + r, *y + *height + b};
+}
+std::ostream& operator<<(std::ostream& os, const std::optional<Framed>& f) {
+    if (!f) {
+        return os << "no frame";
+    }
+    return os << "frame (" << f->left << ", " << f->top << ") to (" << f->right << ", " << f->bottom << ")";
+}
 } // namespace
 
 // A preferences file from another machine or a damaged one: window places at the integer limits
-// or partly off the desktop, a monitor of 16000 x 16000, a compressor this machine lacks. The
-// program starts with its windows wholly on the desktop (so the main window's return to the
-// desktop never needs to fire) and records with a compressor it has; places that show a whole
-// window are kept.
+// or partly off the desktop, tops above it, a monitor of 16000 x 16000, a compressor this machine
+// lacks. The program starts with its windows wholly on the desktop, the window manager's frame
+// and title bar included (so the main window's return to the desktop never needs to fire, and
+// every title bar can be dragged), and records with a compressor it has; places that show a
+// whole window are kept.
 TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -642,6 +678,7 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
         bool kept; // the places stay as they were written
     } cases[] = {{"at the integer limits", kMax, kMin, kMin, kMax, 16000, false},
                  {"a corner on the desktop", sw - 20, sh - 20, -300, -200, 300, false},
+                 {"the title bars above the desktop", 50, -1, 200, -12, 300, false},
                  {"wholly on the desktop", 30, 40, 200, 300, 300, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -653,6 +690,7 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
         mon->SetTop(222);
         mon->SetWidth(333);
         mon->SetHeight(244);
+        mon->Show(); // it comes back shown, so it has a frame
         Quorvane_Module::SavePref();
         std::string bytes = testapp::ReadFile(testapp::PrefsPath());
         // Main: width, height, then left and top. Monitor: left, top, a Boolean, width, height.
@@ -668,10 +706,21 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
         EXPECT_LE(mon->Height(), sh);
         for (platform::Window* w :
              {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(mon.get())}) {
-            EXPECT_GE(w->Left(), 0);
-            EXPECT_LE(w->Left() + w->Width(), sw);
-            EXPECT_GE(w->Top(), 0);
-            EXPECT_LE(w->Top() + w->MenuBarHeight() + w->Height(), sh);
+            SCOPED_TRACE(w->Title());
+            // On the desktop along each axis where it fits; a frame larger than the desktop starts
+            // at its edge, so the title bar is still on it.
+            auto along = [](int low, int high, int desktop) {
+                return high - low <= desktop ? low >= 0 && high <= desktop : low == 0;
+            };
+            std::optional<Framed> frame;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    frame = FrameOf(*w);
+                    return frame && along(frame->left, frame->right, sw) &&
+                           along(frame->top, frame->bottom, sh);
+                },
+                3000))
+                << frame;
         }
         if (c.kept) {
             EXPECT_EQ(main->Left(), c.mainLeft);

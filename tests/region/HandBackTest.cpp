@@ -2,7 +2,10 @@
 // starts) and Escape (nothing starts) give the keyboard back to the program the user worked in,
 // whether the capture monitor comes back or not, and none of the program's windows that show again
 // takes it afterwards. A start that fails says so in a message that the first key answers.
-// Each test runs in its own process (gtest_discover_tests).
+// Each test runs in its own process (gtest_discover_tests). The four openings run under the test
+// session's window manager and again under each other manager (region.HandBackUnder.*, through
+// tests/support/wm-session): managers differ in which window they give the keyboard to when one
+// maps or goes, so the keyboard is checked once the manager has settled.
 
 #include <gtest/gtest.h>
 
@@ -83,8 +86,7 @@ TEST_P(HandBackKeys, TheProgramInFrontKeepsTheKeyboard) {
     Pump(1500);
     EXPECT_EQ(monitor->Visible(), c.monitorShown);
     EXPECT_EQ(main->Visible(), !c.records);
-    EXPECT_TRUE(other.InFront()) << "the keyboard is with "
-                                 << testsupport::CommandOutput("xdotool getactivewindow getwindowname");
+    EXPECT_TRUE(other.InFront()) << other.Describe();
     EXPECT_EQ(QApplication::activeWindow(), nullptr) << "a window of the program took the keyboard";
     // What the user types next goes to the program in front.
     ASSERT_TRUE(Xdo("key Return"));

@@ -83,9 +83,22 @@ unsigned long OtherProgram::Window() const {
 }
 
 bool OtherProgram::InFront() const {
+    // The window manager names it active and the X server sends it the keys: managers can differ
+    // on that for a moment.
     unsigned long w = Window();
-    return w != 0 &&
-           std::strtoul(testsupport::CommandOutput("xdotool getactivewindow").c_str(), nullptr, 10) == w;
+    auto id = [](const char* command) {
+        return std::strtoul(testsupport::CommandOutput(command).c_str(), nullptr, 10);
+    };
+    return w != 0 && id("xdotool getactivewindow") == w && id("xdotool getwindowfocus") == w;
+}
+
+std::string OtherProgram::Describe() const {
+    auto named = [](const std::string& which) {
+        return testsupport::CommandOutput("w=$(xdotool " + which +
+                                          " 2>&1); echo \"$w $(xdotool getwindowname $w 2>&1)\"");
+    };
+    return "the other program is " + std::to_string(Window()) + "; the active window " +
+           named("getactivewindow") + "; the focus " + named("getwindowfocus");
 }
 
 bool Near(platform::Color a, platform::Color b, int tolerance) {

@@ -45,6 +45,8 @@ public:
     unsigned long Window() const;
     // Whether it has the keyboard focus.
     bool InFront() const;
+    // Where the keyboard is, for a failure's message.
+    std::string Describe() const;
     bool Ended() const { return process_.state() == QProcess::NotRunning; }
 
 private:
