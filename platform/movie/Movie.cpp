@@ -64,7 +64,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     ::close(fd);
     const std::filesystem::path temp = pattern;
     try {
-        MovieWriter(movie).write(temp, options);
+        MovieWriter(movie).write(temp, options, destination.filename().string());
         // A new file gets the usual permissions (the temporary one is private), a replaced one
         // keeps its own.
         std::error_code ec;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sys/stat.h>
 
 namespace tillowen::movie {
@@ -160,6 +162,35 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     movie->undo();
     movie->flatten(dir / "again.mov");
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
+}
+
+// Pictures closer together than a GIF can time (a hundredth of a second) share their hundredth,
+// the later one shown; a conversion abandoned half-way leaves nothing behind (nor in memory).
+TEST_F(MovieOpened, AnimatedGifOfAHundredAndTwentyPicturesASecond) {
+    const auto fast = dir / "fast.mov";
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=120 -t 0.5 -c:v mjpeg '" + fast.string() +
+        "'");
+    auto movie = Movie::open(fast);
+    FlattenOptions gif;
+    gif.format = "gif";
+    const auto out = dir / "fast.gif";
+    movie->flatten(out, gif);
+    // Picture i starts at i/120 s, in the hundredth nearest to it.
+    std::set<long> hundredths;
+    for (int i = 0; i < 60; ++i) {
+        hundredths.insert(std::lround(i * 100.0 / 120.0));
+    }
+    const auto streams = probe(out);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].frames, static_cast<int>(hundredths.size()));
+
+    int events = 0;
+    gif.progress = [&](double) { return ++events > 20; };
+    std::filesystem::remove(out);
+    EXPECT_THROW(movie->flatten(out, gif), MovieError);
+    EXPECT_GT(events, 20);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST_F(MovieOpened, FailedWriteReportsAndLeavesTheTargetAlone) {
