@@ -164,6 +164,51 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
 }
 
+// Save keeps the movie's one undo: the state before the edit still reads the file that the save
+// replaced, until a later edit replaces that undo.
+TEST_F(MovieOpened, UndoAfterSaveBringsBackWhatTheSaveReplaced) {
+    const auto replacedOpen = [&] {
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.rfind(source.string(), 0) == 0 && target.find(" (deleted)") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        double start, length;
+        int savedFrames;
+    } cases[] = {{"cleared", 0, 2.0, 0}, {"cut", 0.5, 1.0, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(source, "-c:v mjpeg -c:a pcm_s16le");
+        auto movie = Movie::open(source);
+        movie->setSelection({at(*movie, c.start), at(*movie, c.length)});
+        movie->clear();
+        movie->commitChanges();
+        const auto saved = probe(source);
+        EXPECT_EQ(saved.empty() ? 0 : saved[0].frames, c.savedFrames);
+
+        movie->undo();
+        EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.03);
+        EXPECT_TRUE(movie->frameAt(at(*movie, 1.9)));
+        movie->commitChanges();
+        const auto streams = probe(source);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].frames, 20);
+        EXPECT_NEAR(streams[0].duration, 2.0, 0.01);
+        EXPECT_NEAR(streams[1].duration, 2.0, 0.03);
+
+        movie->setSelection({0, at(*movie, 0.5)});
+        movie->clear();
+        EXPECT_FALSE(movie->frameAt(0) == std::nullopt);
+        EXPECT_FALSE(replacedOpen()) << "no replaced file stays open once the undo is replaced";
+    }
+}
+
 // Pictures closer together than a GIF can time (a hundredth of a second) share their hundredth,
 // the later one shown; a conversion abandoned half-way leaves nothing behind (nor in memory).
 TEST_F(MovieOpened, AnimatedGifOfAHundredAndTwentyPicturesASecond) {
