@@ -212,7 +212,9 @@ bool MovieW::_FileSave_Action() {
     if (Need(tmovie).CommitChanges(&reason)) {
         SetModifiedMBS(false);
         changed = false;
-        ReadAgainWindowsOf(Need(FileLoc));
+        // This window keeps its movie and its undo; other windows on the file without edits of
+        // their own show what it now holds.
+        ReadAgainWindowsOf(Need(FileLoc), this);
     } else {
         ShowFailure("Save Failed!", Need(FileLoc), reason);
     }
@@ -247,10 +249,10 @@ bool MovieW::_FileSaveAs_Action() {
     return false;
 }
 
-void MovieW::ReadAgainWindowsOf(const FolderItem& file) {
+void MovieW::ReadAgainWindowsOf(const FolderItem& file, const MovieW* except) {
     for (int i = WindowCount() - 1; i >= 0; --i) {
         auto w = std::dynamic_pointer_cast<MovieW>(WindowAt(i));
-        if (w && w->FileLoc && !w->changed && SameFile(*w->FileLoc, file)) {
+        if (w && w.get() != except && w->FileLoc && !w->changed && SameFile(*w->FileLoc, file)) {
             w->ReadFileAgain();
         }
     }

@@ -97,8 +97,8 @@ protected:
 private:
     // After a save replaced `file` on disk, the windows showing it that hold no unsaved edits
     // (edits need the old file's samples) read it anew, so that the old file's space goes back
-    // to the disk.
-    void ReadAgainWindowsOf(const platform::FolderItem& file);
+    // to the disk. `except` (the window that saved) is left as it is.
+    void ReadAgainWindowsOf(const platform::FolderItem& file, const MovieW* except = nullptr);
     // The movie read again from FileLoc, at the same time and selection; the old one stays when
     // the file cannot be read.
     void ReadFileAgain();

@@ -190,6 +190,7 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
 
     MyQTMovieExporterMBS exporter("Export", "Exporting Movie");
     exporter.SetSettings(lastExportSettings);
+    exporter.SourceFile = FileLoc;
     if (configure) {
         configure(exporter);
     }

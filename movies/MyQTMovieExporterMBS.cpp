@@ -45,8 +45,10 @@ bool MyQTMovieExporterMBS::Event_ProgressUpdatePercent(double p) {
             progressWindow->UpdateTime(p);
         }
     }
-    if (auto* app = TheApplication()) {
+    auto* app = TheApplication();
+    if (app) {
         app->DoEvents(-1);
     }
-    return progressWindow->cancelled;
+    // A quit asked for meanwhile waits for the export: it stops it, as Cancel does.
+    return progressWindow->cancelled || (app && app->QuitWaiting());
 }

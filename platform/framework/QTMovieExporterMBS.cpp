@@ -18,24 +18,45 @@ namespace {
 
 constexpr const char* kSettingsKey = "format=";
 
-// The save dialog for an export in `format`, offering `suggested`. A name typed without an
-// extension gets the format's; the dialog asks before replacing the file so named.
-FolderItemPtr AskForFile(const MovieExportFormat& format, const std::string& suggested) {
-    QFileDialog dialog(nullptr, QStringLiteral("Export"), QString::fromStdString(suggested));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!format.Extension.empty()) {
-        const QString extension = QString::fromStdString(format.Extension);
-        dialog.setNameFilter(QString::fromStdString(format.Name) + " (*" + extension + ")");
-        dialog.setDefaultSuffix(extension.mid(1));
+bool SameFile(const std::filesystem::path& a, const FolderItemPtr& b) {
+    std::error_code ec;
+    return b && std::filesystem::equivalent(a, b->Path(), ec);
+}
+
+// Why an export cannot go to `chosen`; empty when it can.
+std::string Refusal(const std::filesystem::path& chosen, const FolderItemPtr& source) {
+    if (!SameFile(chosen, source)) {
+        return {};
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return nullptr;
+    return "\u201c" + chosen.filename().string() +
+           "\u201d is the movie being exported: its export cannot replace it. Choose another name.";
+}
+
+// A picture sequence is a folder named without the pictures' extension.
+std::filesystem::path SequenceFolder(std::filesystem::path chosen) {
+    const std::string extension = QString::fromStdString(chosen.extension().string()).toLower().toStdString();
+    if (extension == ".png") {
+        chosen.replace_extension();
     }
-    std::filesystem::path chosen = dialog.selectedFiles().constFirst().toStdString();
-    // A dialog of the desktop's may leave the name as typed: the extension is added here then,
-    // unless that would replace a file nobody was asked about.
-    if (!format.Extension.empty() && !chosen.filename().has_extension()) {
+    return chosen;
+}
+
+// The name offered for an export in `format`: `base` with the format's extension, or, where that
+// is the movie being exported, a copy's name beside it.
+std::string OfferedName(const MovieExportFormat& format, const std::string& base,
+                        const FolderItemPtr& source) {
+    const std::string offered = base + format.Extension;
+    return SameFile(offered, source) ? base + " copy" + format.Extension : offered;
+}
+
+// The destination that a name chosen in the save dialog stands for. A dialog of the desktop's
+// may leave the name as typed: the extension is added here then, unless that would replace a
+// file nobody was asked about. A picture sequence is a folder named without the extension.
+std::filesystem::path Destination(const MovieExportFormat& format, std::filesystem::path chosen) {
+    if (format.Extension.empty()) {
+        return SequenceFolder(chosen);
+    }
+    if (!chosen.filename().has_extension()) {
         std::filesystem::path extended = chosen;
         extended += format.Extension;
         std::error_code ec;
@@ -43,7 +64,62 @@ FolderItemPtr AskForFile(const MovieExportFormat& format, const std::string& sug
             chosen = extended;
         }
     }
-    return GetFolderItem(chosen.string());
+    return chosen;
+}
+
+// The save dialog of an export: refuses the movie's own file with the reason, before it asks
+// whether to replace it, and stays open for another name.
+class ExportFileDialog : public QFileDialog {
+public:
+    ExportFileDialog(const MovieExportFormat& format, const std::string& suggested, FolderItemPtr source)
+        : QFileDialog(nullptr, QStringLiteral("Export"), QString::fromStdString(suggested)), format_(format),
+          source_(std::move(source)) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        if (!format.Extension.empty()) {
+            const QString extension = QString::fromStdString(format.Extension);
+            setNameFilter(QString::fromStdString(format.Name) + " (*" + extension + ")");
+            setDefaultSuffix(extension.mid(1));
+        }
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const std::string refusal =
+                Refusal(Destination(format_, files.constFirst().toStdString()), source_);
+            if (!refusal.empty()) {
+                MsgBox(refusal);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const MovieExportFormat& format_;
+    FolderItemPtr source_;
+};
+
+// The save dialog for an export in `format`, offering `suggested`. A name typed without an
+// extension gets the format's; the dialog asks before replacing the file so named. The movie's
+// own file is refused with the reason (also where the desktop's dialog took it), and asked again.
+FolderItemPtr AskForFile(const MovieExportFormat& format, std::string suggested,
+                         const FolderItemPtr& source) {
+    while (true) {
+        ExportFileDialog dialog(format, suggested, source);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return nullptr;
+        }
+        const std::filesystem::path chosen =
+            Destination(format, dialog.selectedFiles().constFirst().toStdString());
+        const std::string refusal = Refusal(chosen, source);
+        if (refusal.empty()) {
+            return GetFolderItem(chosen.string());
+        }
+        MsgBox(refusal);
+        suggested = chosen.string();
+    }
 }
 
 } // namespace
@@ -114,14 +190,18 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
             return false;
         }
         const auto& f = Format();
-        const std::string suggested = file ? file->AbsolutePath() + f.Extension : f.Extension;
-        destination = AskForFile(f, suggested);
+        destination = AskForFile(f, OfferedName(f, file ? file->AbsolutePath() : std::string(), SourceFile),
+                                 SourceFile);
         if (!destination) {
             return false;
         }
     }
     if (!destination) {
         lastError_ = "No file to export to";
+        return false;
+    }
+    if (const std::string refusal = Refusal(destination->Path(), SourceFile); !refusal.empty()) {
+        lastError_ = refusal;
         return false;
     }
 

@@ -35,6 +35,9 @@ public:
 
     // Non-zero: raise the progress events during a conversion.
     int Progress = 0;
+    // The file the movie being exported comes from: never written over. A save dialog that
+    // chooses it says why and asks again; a destination given as it fails.
+    FolderItemPtr SourceFile;
     // The chosen format and its options as opaque text, to keep between exports; text that
     // names no known format selects the first one.
     std::string Settings() const;
@@ -47,9 +50,9 @@ public:
     // Writes the movie into `file` in the chosen format, through a temporary file in the same
     // folder renamed at the end. With kShowUserSettingsDialog the user first picks the format and
     // then the file (`file` suggests its folder and name, the format's extension is added, also to
-    // a name typed without one). False when a dialog was cancelled or a progress event asked to
-    // stop (LastError empty), or writing failed (LastError says why); the destination is then left
-    // as it was.
+    // a name typed without one; the picture sequence's folder takes no extension). False when a dialog was
+    // cancelled or a progress event asked to stop (LastError empty), or writing failed (LastError says why);
+    // the destination is then left as it was.
     bool ConvertMovieToFile(const EditableMovie& movie, const FolderItemPtr& file,
                             const std::string& fileType, const std::string& creator, int flags);
     const std::string& LastError() const { return lastError_; }

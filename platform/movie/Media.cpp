@@ -62,15 +62,22 @@ const std::vector<std::uint32_t>& Media::sortedOrder(Table& table) {
 }
 
 std::uint32_t Media::sampleShownAt(std::size_t presentationIndex) const {
-    auto table = table_.Lock();
-    return sortedOrder(*table).at(presentationIndex);
+    return lockSamples().shownAt(presentationIndex);
 }
 
 std::int64_t Media::presentationIndexAt(std::int64_t t) const {
-    auto table = table_.Lock();
-    const auto& order = sortedOrder(*table);
+    return lockSamples().presentationIndexAt(t);
+}
+
+std::uint32_t Media::Samples::shownAt(std::size_t presentationIndex) const {
+    return sortedOrder(*table_).at(presentationIndex);
+}
+
+std::int64_t Media::Samples::presentationIndexAt(std::int64_t t) const {
+    Table& table = *table_;
+    const auto& order = sortedOrder(table);
     auto it = std::upper_bound(order.begin(), order.end(), t, [&](std::int64_t value, std::uint32_t i) {
-        return value < table->samples[i].pts();
+        return value < table.samples[i].pts();
     });
     return static_cast<std::int64_t>(it - order.begin()) - 1;
 }

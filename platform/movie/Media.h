@@ -22,6 +22,7 @@ class DataFile;         // an open file that holds sample data; defined inside t
 // a copy, never a reference into the table, which an append may move.
 class Media {
 public:
+    // `data` may be null for a media without samples that only describes a track's kind.
     Media(FourCC type, std::int64_t timeScale, std::shared_ptr<const CodecDescription> codec,
           std::shared_ptr<DataFile> data);
     ~Media();
@@ -76,6 +77,28 @@ private:
 
     // Readers that sort the order change the table, so const calls lock it too.
     mutable platform::common::Guarded<Table> table_;
+
+public:
+    // The sample table held locked for one pass over it: what the calls above give, without
+    // taking the lock for each sample. Appends wait meanwhile. Call no other method of this media
+    // while it lives (they would wait for it).
+    class Samples {
+    public:
+        std::size_t size() const { return table_->samples.size(); }
+        const Sample& operator[](std::size_t index) const { return table_->samples.at(index); }
+        bool allSync() const { return table_->allSync; }
+        bool reordered() const { return table_->reordered; }
+        std::uint32_t shownAt(std::size_t presentationIndex) const;
+        std::int64_t presentationIndexAt(std::int64_t t) const;
+
+    private:
+        friend class Media;
+        explicit Samples(platform::common::Guarded<Table>::Access access)
+            : access_(std::move(access)), table_(&*access_) {}
+        platform::common::Guarded<Table>::Access access_;
+        Table* table_;
+    };
+    Samples lockSamples() const { return Samples(table_.Lock()); }
 };
 
 } // namespace tillowen::movie

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <sys/stat.h>
@@ -64,7 +66,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     ::close(fd);
     const std::filesystem::path temp = pattern;
     try {
-        MovieWriter(movie).write(temp, options);
+        MovieWriter(movie).write(temp, options, destination.filename().string());
         // A new file gets the usual permissions (the temporary one is private), a replaced one
         // keeps its own.
         std::error_code ec;
@@ -523,8 +525,62 @@ void Movie::commitChanges(std::string* leftOut) {
         }
         // Written anew beside it: the room kept for the header in place is not needed.
         recordingFile_->releaseRoom();
+        writeReplacing(*this, path_, FlattenOptions{});
+        return;
     }
     writeReplacing(*this, path_, FlattenOptions{});
+    readSamplesFromSavedFile();
+}
+
+void Movie::readSamplesFromSavedFile() noexcept {
+    // The edits as they are now go on reading the replaced file through its open descriptor, so
+    // nothing is lost whatever happens here; this only lets its space go once undo no longer
+    // needs it.
+    std::shared_ptr<Movie> saved;
+    try {
+        saved = MovieOpener::open(path_);
+    } catch (const std::exception&) {
+        return;
+    }
+    const auto withContent = [](const std::vector<std::shared_ptr<Track>>& tracks) {
+        std::vector<std::shared_ptr<Track>> out;
+        std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(out),
+                     [](const auto& t) { return (t->isVideo() || t->isSound()) && t->duration() > 0; });
+        return out;
+    };
+    const auto ours = withContent(tracks_);
+    const auto theirs = withContent(saved->tracks_);
+    if (ours.size() != theirs.size()) {
+        return;
+    }
+    // The saved file holds the tracks with content in the same order and of the same length (give
+    // or take the rounding of a time scale); anything else is no file to rely on.
+    std::vector<EditList> lists;
+    const TimeValue slack = std::max<TimeValue>(1, timeScale_ / 10);
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EditList list = theirs[i]->editList();
+        list.rescale(saved->timeScale_, timeScale_);
+        if (ours[i]->mediaType() != theirs[i]->mediaType() ||
+            std::abs(list.duration() - ours[i]->duration()) > slack) {
+            return;
+        }
+        lists.push_back(std::move(list));
+    }
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        ours[i]->editList() = lists[i];
+        ours[i]->setMedias(theirs[i]->medias());
+    }
+    // A track with nothing left in it keeps only what describes it (written as an empty track).
+    for (const auto& t : tracks_) {
+        if (std::find(ours.begin(), ours.end(), t) != ours.end() || t->medias().empty()) {
+            continue;
+        }
+        const Media& first = *t->medias().front();
+        t->editList() = EditList{};
+        t->setMedias(
+            {std::make_shared<Media>(first.type(), first.timeScale(), first.codecShared(), nullptr)});
+    }
+    frames_.reset();
 }
 
 void Movie::checkRecordingFileThere() const {

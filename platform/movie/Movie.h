@@ -108,8 +108,9 @@ public:
     // failure each track ends with the last picture that reached the file.
     void finishRecordings();
     // Writes the movie into its own file: the header of a recording, or the edits of an opened
-    // movie (through a temporary file renamed over the old one). Throws MovieError; the old file
-    // is left intact on failure. A recording whose file or folder went away while it ran fails,
+    // movie (through a temporary file renamed over the old one), which afterwards reads the new
+    // file while its undo state still reads the old one. Throws MovieError; the old file is left
+    // intact on failure. A recording whose file or folder went away while it ran fails,
     // naming the file. When a recording's sound no longer fits on its disk, the pictures are
     // kept alone and `leftOut` (when given) says what was left out and why; else it is not set.
     void commitChanges(std::string* leftOut = nullptr);
@@ -133,6 +134,9 @@ private:
     std::shared_ptr<Track> matchingTrack(const Track& like, int ordinal);
     std::unique_ptr<EditState> captureState() const;
     void restoreState(const EditState& state);
+    // After a save of an opened movie: the edits read their samples from the file just written,
+    // while the undo state keeps those of the replaced file.
+    void readSamplesFromSavedFile() noexcept;
     // Throws MovieError naming the recording's file when its path no longer leads to it.
     void checkRecordingFileThere() const;
 

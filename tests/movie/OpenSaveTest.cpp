@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sys/stat.h>
 
 namespace tillowen::movie {
@@ -160,6 +162,80 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     movie->undo();
     movie->flatten(dir / "again.mov");
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
+}
+
+// Save keeps the movie's one undo: the state before the edit still reads the file that the save
+// replaced, until a later edit replaces that undo.
+TEST_F(MovieOpened, UndoAfterSaveBringsBackWhatTheSaveReplaced) {
+    const auto replacedOpen = [&] {
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.rfind(source.string(), 0) == 0 && target.find(" (deleted)") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        double start, length;
+        int savedFrames;
+    } cases[] = {{"cleared", 0, 2.0, 0}, {"cut", 0.5, 1.0, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(source, "-c:v mjpeg -c:a pcm_s16le");
+        auto movie = Movie::open(source);
+        movie->setSelection({at(*movie, c.start), at(*movie, c.length)});
+        movie->clear();
+        movie->commitChanges();
+        const auto saved = probe(source);
+        EXPECT_EQ(saved.empty() ? 0 : saved[0].frames, c.savedFrames);
+
+        movie->undo();
+        EXPECT_NEAR(movie->durationSeconds(), 2.0, 0.03);
+        EXPECT_TRUE(movie->frameAt(at(*movie, 1.9)));
+        movie->commitChanges();
+        const auto streams = probe(source);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].frames, 20);
+        EXPECT_NEAR(streams[0].duration, 2.0, 0.01);
+        EXPECT_NEAR(streams[1].duration, 2.0, 0.03);
+
+        movie->setSelection({0, at(*movie, 0.5)});
+        movie->clear();
+        EXPECT_FALSE(movie->frameAt(0) == std::nullopt);
+        EXPECT_FALSE(replacedOpen()) << "no replaced file stays open once the undo is replaced";
+    }
+}
+
+// Pictures closer together than a GIF can time (a hundredth of a second) share their hundredth,
+// the later one shown; a conversion abandoned half-way leaves nothing behind (nor in memory).
+TEST_F(MovieOpened, AnimatedGifOfAHundredAndTwentyPicturesASecond) {
+    const auto fast = dir / "fast.mov";
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=120 -t 0.5 -c:v mjpeg '" + fast.string() +
+        "'");
+    auto movie = Movie::open(fast);
+    FlattenOptions gif;
+    gif.format = "gif";
+    const auto out = dir / "fast.gif";
+    movie->flatten(out, gif);
+    // Picture i starts at i/120 s, in the hundredth nearest to it.
+    std::set<long> hundredths;
+    for (int i = 0; i < 60; ++i) {
+        hundredths.insert(std::lround(i * 100.0 / 120.0));
+    }
+    const auto streams = probe(out);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].frames, static_cast<int>(hundredths.size()));
+
+    int events = 0;
+    gif.progress = [&](double) { return ++events > 20; };
+    std::filesystem::remove(out);
+    EXPECT_THROW(movie->flatten(out, gif), MovieError);
+    EXPECT_GT(events, 20);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST_F(MovieOpened, FailedWriteReportsAndLeavesTheTargetAlone) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "movies/MovieW.h"
 #include "movies/MyQTMovieExporterMBS.h"
 #include "movies/ProgressWin.h"
+#include "movies/QTProgressWin.h"
 #include "platform/Framework.h"
 #include "recording/Main.h"
 #include "tests/support/CommandOutput.h"
@@ -160,8 +162,8 @@ TEST_F(ExportTest, WritesEachFormatWithTheRenderedFrames) {
         w->ExportRendered("mjpa", 15, 0, [&](MyQTMovieExporterMBS& e) { e.SetSettings("format=png"); }));
     ASSERT_TRUE(fs::is_directory(out));
     EXPECT_EQ(Names(out).size(), 31u);
-    EXPECT_EQ(*Names(out).begin(), "frame00001.png");
-    EXPECT_EQ(Streams(out / "frame00031.png"), "png");
+    EXPECT_EQ(*Names(out).begin(), "Clip 2.final_00001.png");
+    EXPECT_EQ(Streams(out / "Clip 2.final_00031.png"), "png");
 
     // The window's movie is untouched and no temporary file stays beside it.
     EXPECT_NEAR(w->tmovie->Duration(), 2.0, 0.05);
@@ -347,18 +349,85 @@ TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
     auto w = OpenNew("named.mov", 1);
     ASSERT_TRUE(w);
     struct Case {
+        const char* format;
         const char* typed;
         const char* written;
-    } cases[] = {{"typed", "typed.mp4"}, {"kept.mp4", "kept.mp4"}};
+        const char* streams; // of the file, or of the picture sequence's first picture
+    } cases[] = {
+        {"MPEG-4 (H.264, AAC)", "typed", "typed.mp4", "h264,aac"},
+        {"MPEG-4 (H.264, AAC)", "kept.mp4", "kept.mp4", "h264,aac"},
+        // A picture sequence is a folder without the pictures' extension, the pictures numbered
+        // after it inside.
+        {"PNG Image Sequence", "e6-png.png", "e6-png/e6-png_00001.png", "png"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+        moviestest::FormatPicker format(c.format);
         moviestest::DialogAnswerer files(dir / c.typed);
         EXPECT_TRUE(w->RunMenuHandler("FileExport"));
         EXPECT_TRUE(files.Messages().empty());
-        EXPECT_EQ(Streams(dir / c.written), "h264,aac");
+        EXPECT_EQ(Streams(dir / c.written), c.streams);
     }
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"named.mov", "typed.mp4", "kept.mp4"}));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"named.mov", "typed.mp4", "kept.mp4", "e6-png"}));
+    const auto pictures = Names(dir / "e6-png");
+    EXPECT_EQ(*pictures.rbegin(), "e6-png_" + std::string(5 - std::to_string(pictures.size()).size(), '0') +
+                                      std::to_string(pictures.size()) + ".png");
+}
+
+TEST_F(ExportTest, NeverReplacesTheMovieItComesFrom) {
+    // Exported as a QuickTime movie, the movie's own name is taken: a copy's name is offered, and
+    // choosing the movie's file all the same is refused with the reason and asked again.
+    const fs::path movie = MakeMovie(dir / "own.mov", 160, 120, 1);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    const auto before = fs::last_write_time(movie);
+    moviestest::FormatPicker format("QuickTime Movie");
+    moviestest::DialogAnswerer files({movie, dir / "other.mov"});
+    EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+    EXPECT_EQ(files.Offered(), (std::vector<std::string>{"own copy.mov", "own.mov"}));
+    ASSERT_EQ(files.Messages().size(), 1u);
+    EXPECT_NE(files.Messages()[0].find("\u201cown.mov\u201d is the movie being exported"), std::string::npos)
+        << files.Messages()[0];
+    EXPECT_EQ(fs::last_write_time(movie), before);
+    EXPECT_NEAR(ProbeMovie(movie).duration, 1.0, 0.05);
+    EXPECT_EQ(Streams(dir / "other.mov"), "mjpeg,pcm_s16le");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"own.mov", "other.mov"}));
+}
+
+TEST_F(ExportTest, QuitWhileWritingStopsTheExportAndLeavesNoFile) {
+    // WebM is slow to write: the quit comes at the writing's first progress event and must not
+    // wait for the rest of it.
+    auto w = OpenNew("quit.mov", 4);
+    ASSERT_TRUE(w);
+    double reached = 0;
+    bool quitAsked = false;
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        for (int i = 0; i < WindowCount() && !quitAsked; ++i) {
+            if (std::dynamic_pointer_cast<QTProgressWin>(WindowAt(i))) {
+                quitAsked = true;
+                App()._FileQuit_Action();
+            }
+        }
+    });
+    quit.start(10);
+    const bool written = w->ExportRendered("mjpa", 30, 0, [&](MyQTMovieExporterMBS& e) {
+        e.SetSettings("format=webm");
+        e.ProgressUpdatePercent = [&, report = e.ProgressUpdatePercent](double p) {
+            reached = p;
+            return report(p);
+        };
+    });
+    quit.stop();
+    ASSERT_TRUE(quitAsked);
+    EXPECT_FALSE(written);
+    EXPECT_LT(reached, 0.5) << "the export went on after the quit";
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"quit.mov"}));
+    // Then the program quits.
+    QEventLoop mainLoop;
+    QTimer::singleShot(10000, [&] { mainLoop.exit(99); });
+    EXPECT_EQ(mainLoop.exec(), 0);
+    EXPECT_EQ(WindowCount(), 0);
 }
 
 TEST_F(ExportTest, CancelWhileRenderingStopsBeforeTheExporter) {

@@ -238,7 +238,7 @@ TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
         w->RunMenuHandler("FileSave");
         EXPECT_TRUE(answerer.Messages().empty());
     }
-    EXPECT_EQ(deleted(), std::vector<std::string>{}) << "after Save";
+    // The window's undo may still read the replaced file, until the next edit replaces it.
     EXPECT_NEAR(w->tmovie->Duration(), 1.5, 0.05);
     EXPECT_NEAR(w->MoviePlayer1->SelStart(), 0.5, 0.01);
 
@@ -246,6 +246,7 @@ TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
     w->MoviePlayer1->SetSelStart(0);
     w->MoviePlayer1->SetSelLength(0.5);
     w->RunMenuHandler("EditClear");
+    EXPECT_EQ(deleted(), std::vector<std::string>{}) << "after Save and an edit";
     for (const fs::path& destination : {other, movie}) {
         SCOPED_TRACE(destination.filename().string());
         {

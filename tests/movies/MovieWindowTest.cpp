@@ -100,6 +100,65 @@ TEST_F(MovieWindowTest, ShiftDragSelectsThenCutAndSaveShortenTheFile) {
     EXPECT_NEAR(Duration(*again), 2.0 - length, 0.11);
 }
 
+TEST_F(MovieWindowTest, UndoAfterSaveBringsBackWhatTheSaveReplaced) {
+    // With the keyboard, as the user does it: edit, Save, Undo, Save leaves the file as before.
+    struct Case {
+        const char* name;
+        double selStart, selLength; // a negative start selects all with the keyboard
+        const char* edit;
+        double savedLength;
+    } cases[] = {{"cleared", -1, 0, "BackSpace", 0}, {"cut", 0.5, 1.0, "ctrl+x", 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = MakeMovie(dir / (std::string(c.name) + ".mov"), 320, 240);
+        auto w = Open(file);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(moviestest::Xdo("windowactivate --sync " + std::to_string(w->Handle())));
+        ASSERT_TRUE(
+            WaitFor([&] { return QApplication::activeWindow() == w->MoviePlayer1->widget()->window(); }));
+        if (c.selStart < 0) {
+            ASSERT_TRUE(moviestest::Xdo("key ctrl+a"));
+            ASSERT_TRUE(WaitFor([&] { return w->MoviePlayer1->SelLength() > 1.9; }));
+        } else {
+            w->MoviePlayer1->SetSelStart(c.selStart);
+            w->MoviePlayer1->SetSelLength(c.selLength);
+        }
+        ASSERT_TRUE(moviestest::Xdo(std::string("key ") + c.edit));
+        ASSERT_TRUE(WaitFor([&] { return w->changed; }));
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+s"));
+        ASSERT_TRUE(WaitFor([&] { return !w->changed; }));
+        if (c.savedLength > 0) {
+            EXPECT_NEAR(ProbeMovie(file).duration, c.savedLength, 0.11);
+        } else {
+            EXPECT_LE(ProbeMovie(file).frames, 0);
+        }
+
+        moviestest::DialogAnswerer failures; // a failed save's message, noted and answered
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+z"));
+        ASSERT_TRUE(WaitFor([&] { return w->changed; }));
+        EXPECT_TRUE(w->ModifiedMBS());
+        EXPECT_NEAR(Duration(*w), 2.0, 0.01) << "Undo brings back what was saved away";
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+s"));
+        ASSERT_TRUE(WaitFor([&] { return !w->changed; }));
+        EXPECT_EQ(failures.Messages(), std::vector<std::string>{});
+        auto probe = ProbeMovie(file);
+        EXPECT_NEAR(probe.duration, 2.0, 0.11);
+        EXPECT_EQ(probe.frames, 20);
+
+        // Once a later edit replaces the undo, no replaced file of this movie stays open.
+        w->MoviePlayer1->SetSelStart(0);
+        w->MoviePlayer1->SetSelLength(0.5);
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+x"));
+        ASSERT_TRUE(WaitFor([&] { return w->changed; }));
+        for (const auto& target : moviestest::OpenDescriptors()) {
+            EXPECT_FALSE(target.rfind(file.string(), 0) == 0 &&
+                         target.find(" (deleted)") != std::string::npos)
+                << target;
+        }
+        w->Close();
+    }
+}
+
 TEST_F(MovieWindowTest, FailedSaveKeepsTheMovieChangedAndCanBeRetried) {
     const auto folder = dir / "Movies";
     fs::create_directories(folder);

@@ -172,7 +172,10 @@ struct DialogAnswerer::Timer {
 };
 
 DialogAnswerer::DialogAnswerer(std::filesystem::path file)
-    : file_(std::move(file)), timer_(std::make_unique<Timer>()) {
+    : DialogAnswerer(std::vector<std::filesystem::path>{std::move(file)}) {}
+
+DialogAnswerer::DialogAnswerer(std::vector<std::filesystem::path> files)
+    : files_(std::move(files)), timer_(std::make_unique<Timer>()) {
     QObject::connect(&timer_->timer, &QTimer::timeout, [this] { Look(); });
     timer_->timer.start(50);
 }
@@ -195,6 +198,8 @@ void DialogAnswerer::Look() {
     // overwrite question), which this timer must be free to answer.
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         messages_.push_back(box->text().toStdString());
+        // A file dialog that stays open under the message (a name it refused) is answered again.
+        std::erase_if(timer_->seen, [](const QPointer<QWidget>& w) { return qobject_cast<QFileDialog*>(w); });
         QTimer::singleShot(0, box, [target] {
             auto* b = qobject_cast<QMessageBox*>(target.data());
             if (!b) {
@@ -209,7 +214,10 @@ void DialogAnswerer::Look() {
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         offered_.push_back(QFileInfo(dialog->selectedFiles().value(0)).fileName().toStdString());
         folders_.emplace_back(dialog->directory().absolutePath().toStdString());
-        const QString answer = QString::fromStdString(file_.string());
+        const auto& file =
+            files_.empty() ? std::filesystem::path() : files_[std::min(answered_, files_.size() - 1)];
+        ++answered_;
+        const QString answer = QString::fromStdString(file.string());
         QTimer::singleShot(0, dialog, [target, answer] {
             auto* d = qobject_cast<QFileDialog*>(target.data());
             if (!d) {

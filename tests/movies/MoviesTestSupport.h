@@ -89,10 +89,13 @@ std::vector<std::shared_ptr<MovieW>> MovieWindows();
 
 // Answers the modal dialogs that open while it lives: message boxes are noted and confirmed
 // (Yes where they ask), a file dialog gets `file` (or is cancelled when it is empty) and the name
-// it offered and the folder it opened in are noted.
+// it offered and the folder it opened in are noted. Given several files, the file dialogs get
+// them in turn, the last one from then on; a file dialog still open after a message (it refused
+// the file) counts as the next.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(std::filesystem::path file = {});
+    explicit DialogAnswerer(std::vector<std::filesystem::path> files);
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
@@ -105,7 +108,8 @@ public:
 private:
     void Look();
 
-    std::filesystem::path file_;
+    std::vector<std::filesystem::path> files_;
+    std::size_t answered_ = 0;
     std::vector<std::string> messages_;
     std::vector<std::string> offered_;
     std::vector<std::filesystem::path> folders_;

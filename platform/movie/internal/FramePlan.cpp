@@ -6,6 +6,8 @@
 #include "TimeArithmetic.h"
 #include "Track.h"
 
+#include <optional>
+
 namespace tillowen::movie {
 
 FramePlan::FramePlan(const Track& track) {
@@ -27,20 +29,20 @@ FramePlan::FramePlan(const Track& track) {
         } else if (!medias[static_cast<std::size_t>(usedMedia)]->codec().compatibleWith(media.codec())) {
             copyable_ = false;
         }
-        if (media.reordered()) {
+        const auto samples = media.lockSamples();
+        if (samples.reordered()) {
             copyable_ = false;
         }
-        const auto count = static_cast<std::int64_t>(media.sampleCount());
+        const auto count = static_cast<std::int64_t>(samples.size());
         const TimeValue m0 = e.mediaTime;
         const TimeValue m1 = e.mediaTime + e.mediaDuration;
-        std::int64_t pi = std::max<std::int64_t>(0, media.presentationIndexAt(m0));
+        std::int64_t pi = std::max<std::int64_t>(0, samples.presentationIndexAt(m0));
         for (; pi < count; ++pi) {
-            const std::uint32_t shown = media.sampleShownAt(static_cast<std::size_t>(pi));
-            const Sample s = media.sample(shown);
+            const std::uint32_t shown = samples.shownAt(static_cast<std::size_t>(pi));
+            const Sample& s = samples[shown];
             const bool last = pi + 1 == count;
-            const TimeValue sEnd0 =
-                last ? std::max(s.pts() + s.duration, m1)
-                     : media.sample(media.sampleShownAt(static_cast<std::size_t>(pi + 1))).pts();
+            const TimeValue sEnd0 = last ? std::max(s.pts() + s.duration, m1)
+                                         : samples[samples.shownAt(static_cast<std::size_t>(pi + 1))].pts();
             const TimeValue sStart = std::max(s.pts(), m0);
             const TimeValue sEnd = std::min(sEnd0, m1);
             if (sStart >= m1) {
@@ -61,15 +63,23 @@ FramePlan::FramePlan(const Track& track) {
     // Without reordering, samples copy as they are when every run of them starts at a sync
     // sample and goes on in decoding order (a retimed recording, a cut at a key frame).
     if (copyable_) {
+        // One lock for each run of frames from the same media.
+        const Media* locked = nullptr;
+        std::optional<Media::Samples> samples;
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const PlannedFrame& f = frames_[i];
-            const Media& media = *medias[static_cast<std::size_t>(f.media)];
-            if (media.allSync()) {
+            const Media* media = medias[static_cast<std::size_t>(f.media)].get();
+            if (media != locked) {
+                samples.reset();
+                samples.emplace(media->lockSamples());
+                locked = media;
+            }
+            if (samples->allSync()) {
                 continue;
             }
             const bool continues =
                 i > 0 && frames_[i - 1].media == f.media && frames_[i - 1].sample + 1 == f.sample;
-            if (!continues && !media.sample(f.sample).sync) {
+            if (!continues && !(*samples)[f.sample].sync) {
                 copyable_ = false;
                 break;
             }

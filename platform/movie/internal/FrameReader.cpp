@@ -6,6 +6,8 @@
 #include "TimeArithmetic.h"
 #include "Track.h"
 
+#include <algorithm>
+
 namespace tillowen::movie {
 
 FrameReader::FrameReader() = default;
@@ -27,6 +29,12 @@ const AVFrame* FrameReader::pictureAt(const Track& track, TimeValue t) {
     if (media->sampleCount() == 0) {
         return nullptr;
     }
+    // Decoders of media the track no longer shows (an edit, undo or save replaced them) go, and
+    // with them the files they hold open.
+    std::erase_if(decoders_, [&track](const auto& entry) {
+        return std::none_of(track.medias().begin(), track.medias().end(),
+                            [&entry](const auto& m) { return m.get() == entry.first; });
+    });
     auto& slot = decoders_[media.get()];
     if (!slot.second) {
         slot.first = media;

@@ -45,17 +45,23 @@ bool MediaDecoder::sendNext() {
 }
 
 const AVFrame* MediaDecoder::picture(std::int64_t presentationIndex) {
-    if (presentationIndex < 0 || presentationIndex >= static_cast<std::int64_t>(media_->sampleCount())) {
-        throw MovieError("No such picture");
-    }
-    const std::int64_t target = media_->sampleShownAt(static_cast<std::size_t>(presentationIndex));
-    const std::int64_t targetPts = media_->sample(static_cast<std::size_t>(target)).pts();
-    if (haveFrame_ && lastPts_ == targetPts) {
-        return frame_.get();
-    }
-    std::int64_t sync = target;
-    while (sync > 0 && !media_->sample(static_cast<std::size_t>(sync)).sync) {
-        --sync;
+    std::int64_t targetPts = 0;
+    std::int64_t sync = 0;
+    {
+        // One lock for the look-up; sendNext takes it again for each sample it sends.
+        const auto samples = media_->lockSamples();
+        if (presentationIndex < 0 || presentationIndex >= static_cast<std::int64_t>(samples.size())) {
+            throw MovieError("No such picture");
+        }
+        const std::int64_t target = samples.shownAt(static_cast<std::size_t>(presentationIndex));
+        targetPts = samples[static_cast<std::size_t>(target)].pts();
+        if (haveFrame_ && lastPts_ == targetPts) {
+            return frame_.get();
+        }
+        sync = target;
+        while (sync > 0 && !samples[static_cast<std::size_t>(sync)].sync) {
+            --sync;
+        }
     }
     if (draining_ || (haveFrame_ && lastPts_ > targetPts) || nextSample_ < sync ||
         (!haveFrame_ && nextSample_ != sync)) {

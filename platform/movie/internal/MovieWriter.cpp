@@ -52,15 +52,16 @@ struct Muxer {
     }
 };
 
-Muxer openMuxer(const std::vector<std::unique_ptr<TrackOutput>>& outputs, const std::filesystem::path& file,
-                AVIOContext* io, const char* format = "mov") {
+Muxer openMuxer(const std::vector<OutputTrack>& outputs, const std::filesystem::path& file, AVIOContext* io,
+                const char* format = "mov") {
     AVFormatContext* raw = nullptr;
     check(avformat_alloc_output_context2(&raw, nullptr, format, io ? nullptr : file.c_str()),
           "Cannot start writing");
     Muxer m;
     m.context.reset(raw);
     m.file = file;
-    for (const auto& out : outputs) {
+    for (const OutputTrack& track : outputs) {
+        const TrackOutput* out = track.output.get();
         AVStream* st = avformat_new_stream(raw, nullptr);
         if (!st) {
             throw MovieError("Out of memory");
@@ -90,15 +91,15 @@ Muxer openMuxer(const std::vector<std::unique_ptr<TrackOutput>>& outputs, const 
     return m;
 }
 
-ff::Dictionary muxerOptions(const Movie& movie, const std::vector<std::unique_ptr<TrackOutput>>& outputs,
-                            bool fastStart) {
+ff::Dictionary muxerOptions(const Movie& movie, const std::vector<OutputTrack>& outputs, bool fastStart) {
     ff::Dictionary opts;
     if (movie.timeScale() > 0 && movie.timeScale() <= 0x7fffffff) {
         opts.set("movie_timescale", movie.timeScale());
     }
     int videos = 0;
     int videoScale = 0;
-    for (const auto& out : outputs) {
+    for (const OutputTrack& track : outputs) {
+        const TrackOutput* out = track.output.get();
         if (out->parameters()->codec_type == AVMEDIA_TYPE_VIDEO) {
             ++videos;
             videoScale = out->timeBase().den / std::max(1, out->timeBase().num);
@@ -125,7 +126,7 @@ void writePacket(Muxer& m, std::size_t index, TrackOutput& out, AVPacket* pkt) {
 
 // Writes the packets of `outputs` (from `first` on) in time order, telling `progress` (when set)
 // how far the movie's duration `total` (seconds) is written.
-void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outputs, std::size_t first,
+void writeInterleaved(Muxer& m, std::vector<OutputTrack>& outputs, std::size_t first,
                       const std::function<bool(double)>& progress = {}, double total = 0) {
     ff::PacketPtr pkt = ff::makePacket();
     const auto report = [&progress](double fraction) {
@@ -138,12 +139,12 @@ void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outpu
         std::size_t best = outputs.size();
         std::int64_t bestDts = 0;
         for (std::size_t i = first; i < outputs.size(); ++i) {
-            const std::int64_t dts = outputs[i]->peekDts();
+            const std::int64_t dts = outputs[i].output->peekDts();
             if (dts == TrackOutput::kDone) {
                 continue;
             }
-            if (best == outputs.size() ||
-                av_compare_ts(dts, outputs[i]->timeBase(), bestDts, outputs[best]->timeBase()) < 0) {
+            if (best == outputs.size() || av_compare_ts(dts, outputs[i].output->timeBase(), bestDts,
+                                                        outputs[best].output->timeBase()) < 0) {
                 best = i;
                 bestDts = dts;
             }
@@ -153,12 +154,12 @@ void writeInterleaved(Muxer& m, std::vector<std::unique_ptr<TrackOutput>>& outpu
             return;
         }
         if (total > 0) {
-            report(static_cast<double>(bestDts) * av_q2d(outputs[best]->timeBase()) / total);
+            report(static_cast<double>(bestDts) * av_q2d(outputs[best].output->timeBase()) / total);
         }
-        if (!outputs[best]->next(pkt.get())) {
+        if (!outputs[best].output->next(pkt.get())) {
             continue;
         }
-        writePacket(m, best, *outputs[best], pkt.get());
+        writePacket(m, best, *outputs[best].output, pkt.get());
     }
 }
 
@@ -175,9 +176,9 @@ std::int64_t frameStep(const FramePlan& plan) {
 
 // No output has a sample. QuickTime's muxer leaves out tracks without samples unless it writes its
 // header for fragments, which with no samples to follow is the plain header, the tracks described.
-bool allEmpty(const std::vector<std::unique_ptr<TrackOutput>>& outputs) {
+bool allEmpty(const std::vector<OutputTrack>& outputs) {
     return std::all_of(outputs.begin(), outputs.end(),
-                       [](const auto& out) { return out->peekDts() == TrackOutput::kDone; });
+                       [](const auto& out) { return out.output->peekDts() == TrackOutput::kDone; });
 }
 
 } // namespace
@@ -185,14 +186,10 @@ bool allEmpty(const std::vector<std::unique_ptr<TrackOutput>>& outputs) {
 MovieWriter::MovieWriter(const Movie& movie) : movie_(movie) {}
 MovieWriter::~MovieWriter() = default;
 
-std::vector<std::unique_ptr<TrackOutput>>
-MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
-    std::vector<std::unique_ptr<TrackOutput>> outputs;
+std::vector<OutputTrack> MovieWriter::makeOutputs() const {
+    std::vector<OutputTrack> outputs;
     const auto add = [&](std::unique_ptr<TrackOutput> output, AVRational step) {
-        outputs.push_back(std::move(output));
-        if (frameSteps) {
-            frameSteps->push_back(step);
-        }
+        outputs.push_back({std::move(output), step});
     };
     const AVRational movieBase{1, static_cast<int>(movie_.timeScale())};
     for (const auto& track : movie_.tracks()) {
@@ -246,13 +243,13 @@ MovieWriter::makeOutputs(std::vector<AVRational>* frameSteps) const {
     return outputs;
 }
 
-void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options) {
+void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options,
+                        const std::string& finalName) {
     if (Transcoder::handles(options.format)) {
         // Other codecs: the samples go straight from the movie's media into the new encoders.
-        std::vector<AVRational> steps;
-        auto outputs = makeOutputs(&steps);
-        Transcoder::convert({outputs, steps, movie_.durationSeconds()}, path, options.format,
-                            options.progress);
+        auto outputs = makeOutputs();
+        Transcoder::convert({outputs, movie_.durationSeconds()}, path, options.format, options.progress,
+                            finalName.empty() ? path.filename().string() : finalName);
         return;
     }
     static const char* const kFormats[] = {"mov", "avi", "matroska"};
@@ -260,16 +257,14 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
     if (known == std::end(kFormats)) {
         throw MovieError("Unsupported movie format " + options.format);
     }
-    std::vector<AVRational> steps;
-    auto outputs = makeOutputs(&steps);
+    auto outputs = makeOutputs();
     if (options.format != "mov") {
         // Tracks whose samples the container cannot hold are left out.
         const AVOutputFormat* container = av_guess_format(*known, nullptr, nullptr);
         for (std::size_t i = outputs.size(); i-- > 0;) {
-            if (avformat_query_codec(container, outputs[i]->parameters()->codec_id, FF_COMPLIANCE_NORMAL) !=
-                1) {
+            if (avformat_query_codec(container, outputs[i].output->parameters()->codec_id,
+                                     FF_COMPLIANCE_NORMAL) != 1) {
                 outputs.erase(outputs.begin() + static_cast<std::ptrdiff_t>(i));
-                steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
         if (outputs.empty()) {
@@ -281,9 +276,10 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
         // AVI counts pictures at one fixed rate: one picture per step (a picture that lasts several
         // steps is repeated by the muxer), rather than one per unit of the movie's time scale.
         for (std::size_t i = 0; i < outputs.size(); ++i) {
-            if (steps[i].num > 0) {
-                av_reduce(&m.streams[i]->time_base.num, &m.streams[i]->time_base.den, steps[i].num,
-                          steps[i].den, 0x7fffffff);
+            const AVRational step = outputs[i].frameStep;
+            if (step.num > 0) {
+                av_reduce(&m.streams[i]->time_base.num, &m.streams[i]->time_base.den, step.num, step.den,
+                          0x7fffffff);
             }
         }
     }
@@ -327,7 +323,7 @@ bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart, std::str
     // goes where the failed write began, into the room kept for it, which stays taken until then
     // (another program may be filling the same disk).
     const bool allSound = std::all_of(outputs.begin() + 1, outputs.end(), [](const auto& out) {
-        return out->parameters()->codec_type == AVMEDIA_TYPE_AUDIO;
+        return out.output->parameters()->codec_type == AVMEDIA_TYPE_AUDIO;
     });
     file.forgetAfter(dataEnd);
     file.writeAt(0, header.data(), header.size());
@@ -343,9 +339,8 @@ bool MovieWriter::commitInPlace(DataFile& file, std::int64_t dataStart, std::str
     return true;
 }
 
-bool MovieWriter::writeInPlace(DataFile& file, std::int64_t dataStart,
-                               std::vector<std::unique_ptr<TrackOutput>>& outputs) {
-    auto* first = dynamic_cast<VideoCopyOutput*>(outputs.front().get());
+bool MovieWriter::writeInPlace(DataFile& file, std::int64_t dataStart, std::vector<OutputTrack>& outputs) {
+    auto* first = dynamic_cast<VideoCopyOutput*>(outputs.front().output.get());
     if (!first || !first->layOutIn(file, dataStart)) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Ffmpeg.h"
 #include "MovieTypes.h"
+#include "TrackOutput.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,6 @@ namespace tillowen::movie {
 
 class DataFile;
 class Movie;
-class TrackOutput;
 class InPlaceIo;
 
 // Writes a movie as a QuickTime file through FFmpeg's muxer: video samples copied with their new
@@ -26,8 +26,10 @@ public:
     explicit MovieWriter(const Movie& movie);
     ~MovieWriter();
 
-    // Writes a complete file at `path` (replacing whatever is there).
-    void write(const std::filesystem::path& path, const FlattenOptions& options);
+    // Writes a complete file at `path` (replacing whatever is there), which will be renamed to
+    // `finalName` (a picture sequence's pictures are named after it; when empty, after `path`).
+    void write(const std::filesystem::path& path, const FlattenOptions& options,
+               const std::string& finalName = {});
     // For a recording: when the file already holds the recorded pictures in order right after
     // the header, only the rest (sound, movie header) is added to it. Returns false, having
     // changed nothing, when the file is not laid out that way. When the rest does not fit (a
@@ -38,13 +40,10 @@ public:
     static std::int64_t writeRecordingHeader(DataFile& file);
 
 private:
-    // The outputs of the movie's tracks; with `frameSteps`, each output's shortest whole picture
-    // step in seconds alongside ({0, 1} where there is none: sound, a track without pictures). A
-    // movie whose tracks are all empty gives its tracks without samples.
-    std::vector<std::unique_ptr<TrackOutput>>
-    makeOutputs(std::vector<AVRational>* frameSteps = nullptr) const;
-    bool writeInPlace(DataFile& file, std::int64_t dataStart,
-                      std::vector<std::unique_ptr<TrackOutput>>& outputs);
+    // The outputs of the movie's tracks, each with its shortest whole picture step. A movie whose
+    // tracks are all empty gives its tracks without samples.
+    std::vector<OutputTrack> makeOutputs() const;
+    bool writeInPlace(DataFile& file, std::int64_t dataStart, std::vector<OutputTrack>& outputs);
 
     const Movie& movie_;
 };

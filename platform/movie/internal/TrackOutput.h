@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace tillowen::movie {
 
@@ -20,6 +21,13 @@ public:
     virtual std::int64_t peekDts() = 0;
     // Fills the next packet; false when there is none.
     virtual bool next(AVPacket* packet) = 0;
+};
+
+// A track's output with the shortest step that each of its pictures' start and length is a whole
+// number of, in seconds ({0, 1} where there is none: sound, a track without pictures).
+struct OutputTrack {
+    std::unique_ptr<TrackOutput> output;
+    AVRational frameStep{0, 1};
 };
 
 } // namespace tillowen::movie

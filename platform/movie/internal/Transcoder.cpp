@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace tillowen::movie {
@@ -41,6 +42,12 @@ const Target* targetFor(const std::string& format) {
     return nullptr;
 }
 
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return text;
+}
+
 void check(int rc, const std::string& what) {
     if (rc < 0) {
         throw MovieError(what + ": " + ff::errorText(rc));
@@ -69,19 +76,23 @@ struct Lane {
     std::int64_t samplesOut = 0;
     std::int64_t lastPts = AV_NOPTS_VALUE;
     std::int64_t frameDuration = 0; // encoder units; given to packets that come without one
+    // The last picture, held back until the next one shows that it gets a time of its own in the
+    // file: one that falls in the same unit of the file's time base replaces it.
+    ff::FramePtr held;
+    std::int64_t heldTick = 0; // its time in the file's time base
 };
 
 class Conversion {
 public:
     Conversion(const Transcoder::Source& source, const std::filesystem::path& output, const Target& target,
-               const std::function<bool(double)>& progress)
+               const std::function<bool(double)>& progress, const std::string& name)
         : target_(target), progress_(progress), output_(output), total_(source.seconds) {
         std::string url = output.string();
         if (std::string(target.container) == "image2") {
             std::error_code ec;
             std::filesystem::remove(output, ec);
             std::filesystem::create_directory(output);
-            url = (output / "frame%05d.png").string();
+            url = (output / pictureNames(name)).string();
         }
         AVFormatContext* o = nullptr;
         check(avformat_alloc_output_context2(&o, nullptr, target.container, url.c_str()),
@@ -90,13 +101,13 @@ public:
         if (target.video) {
             const std::size_t index = firstTrack(source, AVMEDIA_TYPE_VIDEO);
             if (index < source.tracks.size()) {
-                openVideo(*source.tracks[index], source.frameSteps[index]);
+                openVideo(*source.tracks[index].output, source.tracks[index].frameStep);
             }
         }
         if (target.sound) {
             const std::size_t index = firstTrack(source, AVMEDIA_TYPE_AUDIO);
             if (index < source.tracks.size()) {
-                openSound(*source.tracks[index]);
+                openSound(*source.tracks[index].output);
             }
         }
         if (!video_ && !sound_) {
@@ -112,6 +123,11 @@ public:
     }
 
     ~Conversion() {
+        if (started_ && !finished_) {
+            // Abandoned (a failure, a cancel): some muxers (GIF's) keep a packet until their
+            // trailer, and free it only there. The file is not kept.
+            av_write_trailer(out_.get());
+        }
         if (out_ && out_->pb) {
             avio_closep(&out_->pb);
         }
@@ -119,6 +135,7 @@ public:
 
     void run() {
         writing(avformat_write_header(out_.get(), nullptr));
+        started_ = true;
         ff::PacketPtr pkt = ff::makePacket();
         report(0);
         // The tracks' samples in time order, as a file would hold them.
@@ -134,12 +151,16 @@ public:
         for (Lane* lane : {video_.get(), sound_.get()}) {
             if (lane) {
                 decode(*lane, nullptr);
+                if (lane->held) {
+                    encode(*lane, lane->held.get());
+                }
                 if (lane->fifo) {
                     drainFifo(*lane, true);
                 }
                 encode(*lane, nullptr);
             }
         }
+        finished_ = true;
         writing(av_write_trailer(out_.get()));
         if (out_->pb) {
             writing(out_->pb->error);
@@ -149,6 +170,20 @@ public:
     }
 
 private:
+    // The pattern of a picture sequence's names: the folder's name without a ".png" of its own, a
+    // five-digit number from 1, ".png". A "%" in the name stays one.
+    static std::string pictureNames(const std::string& folder) {
+        std::string stem = folder;
+        if (stem.size() > 4 && lowered(stem.substr(stem.size() - 4)) == ".png") {
+            stem.resize(stem.size() - 4);
+        }
+        std::string pattern;
+        for (char ch : stem) {
+            pattern += ch == '%' ? std::string("%%") : std::string(1, ch);
+        }
+        return pattern + "_%05d.png";
+    }
+
     // A failure writing the new file, in the system's words.
     void writing(int rc) const {
         if (rc < 0) {
@@ -168,7 +203,7 @@ private:
         const std::size_t none = source.tracks.size();
         std::size_t any = none;
         for (std::size_t i = 0; i < source.tracks.size(); ++i) {
-            TrackOutput& track = *source.tracks[i];
+            TrackOutput& track = *source.tracks[i].output;
             if (track.parameters()->codec_type != type) {
                 continue;
             }
@@ -359,7 +394,12 @@ private:
         }
         lane.lastPts = pts;
         out->pts = av_rescale_q(pts, lane.in->timeBase(), e->time_base);
-        encode(lane, out.get());
+        const std::int64_t tick = av_rescale_q(out->pts, e->time_base, lane.out->time_base);
+        if (lane.held && tick > lane.heldTick) {
+            encode(lane, lane.held.get());
+        }
+        lane.held = std::move(out);
+        lane.heldTick = tick;
     }
 
     void convertSound(Lane& lane, const AVFrame& frame) {
@@ -423,6 +463,8 @@ private:
     std::filesystem::path output_;
     double total_ = 0; // seconds
     ff::OutputPtr out_;
+    bool started_ = false;  // the header is written
+    bool finished_ = false; // the trailer is being written
     std::unique_ptr<Lane> video_;
     std::unique_ptr<Lane> sound_;
 };
@@ -434,12 +476,12 @@ bool Transcoder::handles(const std::string& format) {
 }
 
 void Transcoder::convert(const Source& source, const std::filesystem::path& output, const std::string& format,
-                         const std::function<bool(double)>& progress) {
+                         const std::function<bool(double)>& progress, const std::string& name) {
     const Target* target = targetFor(format);
     if (!target) {
         throw MovieError("Unsupported movie format " + format);
     }
-    Conversion(source, output, *target, progress).run();
+    Conversion(source, output, *target, progress, name).run();
 }
 
 } // namespace tillowen::movie

@@ -9,6 +9,8 @@
 #include "TimeArithmetic.h"
 #include "Track.h"
 
+#include <optional>
+
 namespace tillowen::movie {
 
 VideoCopyOutput::VideoCopyOutput(const Track& track, const FramePlan& plan) : medias_(track.medias()) {
@@ -26,9 +28,11 @@ VideoCopyOutput::VideoCopyOutput(const Track& track, const FramePlan& plan) : me
         const std::int64_t shift =
             mulDivTruncated(plan.wholeMediaOffset(), media.timeScale(), movie ? movie->timeScale() : 600) -
             media.startTime();
-        const std::size_t count = media.sampleCount();
+        const auto samples = media.lockSamples();
+        const std::size_t count = samples.size();
+        packets_.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Sample s = media.sample(i);
+            const Sample& s = samples[i];
             packets_.push_back(Out{mediaIndex, i, s.dts + shift, s.pts() + shift, s.duration});
         }
     } else {
@@ -66,13 +70,18 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
     std::vector<Out> laid;
     laid.reserve(packets_.size());
     std::int64_t pos = start;
-    int media = packets_.front().media;
+    const int media = packets_.front().media;
+    const Media& m = *medias_[static_cast<std::size_t>(media)];
+    if (&m.data() != &file) {
+        return false;
+    }
+    // Every packet must come from this one media (checked below): one lock for the pass.
+    const auto samples = m.lockSamples();
     std::int64_t nextSample = 0; // the media sample expected at `pos`
     auto fill = [&](std::uint32_t upTo, std::int64_t at, std::int64_t& room) {
         // Samples nextSample .. upTo - 1 were left out: put them back for one unit each.
-        const Media& m = *medias_[static_cast<std::size_t>(media)];
         for (; nextSample < upTo; ++nextSample) {
-            const Sample s = m.sample(static_cast<std::size_t>(nextSample));
+            const Sample& s = samples[static_cast<std::size_t>(nextSample)];
             if (s.position != pos || room <= 1) {
                 return false;
             }
@@ -84,8 +93,7 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
         return true;
     };
     for (Out o : packets_) {
-        const Media& m = *medias_[static_cast<std::size_t>(o.media)];
-        if (o.media != media || &m.data() != &file || o.sample < nextSample) {
+        if (o.media != media || o.sample < nextSample) {
             return false;
         }
         const std::int64_t skipped = static_cast<std::int64_t>(o.sample) - nextSample;
@@ -96,7 +104,7 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
         o.pts += skipped;
         o.dts += skipped;
         o.duration -= skipped;
-        const Sample s = m.sample(o.sample);
+        const Sample& s = samples[o.sample];
         if (s.position != pos) {
             return false;
         }
@@ -105,10 +113,9 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
         nextSample = static_cast<std::int64_t>(o.sample) + 1;
     }
     // Pictures left out at the end follow the last one, one unit each.
-    const Media& m = *medias_[static_cast<std::size_t>(media)];
     std::int64_t at = laid.back().pts + laid.back().duration;
     std::int64_t room = INT64_MAX;
-    if (!fill(static_cast<std::uint32_t>(m.sampleCount()), at, room) || pos != file.end()) {
+    if (!fill(static_cast<std::uint32_t>(samples.size()), at, room) || pos != file.end()) {
         return false;
     }
     packets_ = std::move(laid);
@@ -117,8 +124,17 @@ bool VideoCopyOutput::layOutIn(const DataFile& file, std::int64_t start) {
 
 void VideoCopyOutput::usePlaceholders() {
     std::int32_t largest = 0;
+    // One lock for each run of packets from the same media.
+    const Media* locked = nullptr;
+    std::optional<Media::Samples> samples;
     for (const Out& o : packets_) {
-        largest = std::max(largest, medias_[static_cast<std::size_t>(o.media)]->sample(o.sample).size);
+        const Media* media = medias_[static_cast<std::size_t>(o.media)].get();
+        if (media != locked) {
+            samples.reset();
+            samples.emplace(media->lockSamples());
+            locked = media;
+        }
+        largest = std::max(largest, (*samples)[o.sample].size);
     }
     zeros_.reset(av_buffer_allocz(static_cast<std::size_t>(largest) + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!zeros_) {
