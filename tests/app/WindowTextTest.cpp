@@ -1,25 +1,35 @@
 // Every window of the program shows the whole text of its labels, boxes, buttons and menu titles in
 // the font in use here: the designs' sizes were made for another system's font, and a box that
 // keeps them cuts "Height:" to "Heigh"; a menu bar as narrow as its window hides its last titles.
+// The main window floats above other windows, yet the dialogs it and the others open stand in
+// front of it; file dialogs show their sizes, types and dates whole.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "MoviesTestSupport.h"
+#include "StackingOrder.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/aboutwin2.h"
@@ -33,6 +43,8 @@
 #include "movies/ProgressWin.h"
 #include "movies/QTProgressWin.h"
 #include "movies/speedWin.h"
+#include "platform/framework/FileType.h"
+#include "platform/framework/Services.h"
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
 #include "recording/monitorWin.h"
@@ -113,23 +125,43 @@ std::string ClippedTexts() {
     return all;
 }
 
+// Empty when the window manager stacks the window in front of the main window, else what is wrong.
+std::string InFrontOfMain(std::uint64_t window, const std::string& title) {
+    const std::uint64_t main = Main::Instance()->Handle();
+    if (testsupport::WaitFor([&] { return testapp::StackedAbove(window, main); }, 3000)) {
+        return {};
+    }
+    return "\n" + title + ": behind the main window";
+}
+
+enum class Kind { Window, Dialog };
+
 class WindowText : public ::testing::Test {
 protected:
-    void SetUp() override { testapp::StartProgram(); }
-    // Shows the window as its opener would (modal windows without their modal run) and looks.
-    template <class W> std::string Look(const std::shared_ptr<W>& w) {
+    void SetUp() override {
+        testapp::StartProgram();
+        const auto main = Main::Instance();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return main->Handle() && !testapp::StackingOrder().empty(); }))
+            << "the main window is not on screen under a window manager";
+    }
+    // Shows the window as its opener would (modal windows without their modal run) and looks;
+    // a dialog must also stand in front of the main window.
+    template <class W> std::string Look(const std::shared_ptr<W>& w, Kind kind = Kind::Dialog) {
         w->Show();
         moviestest::Pump(100);
-        std::string clipped = ClippedTexts();
+        std::string found = ClippedTexts();
+        if (kind == Kind::Dialog) {
+            found += InFrontOfMain(w->Handle(), w->Title());
+        }
         w->Close();
         moviestest::Pump(50);
-        return clipped;
+        return found;
     }
 };
 
 TEST_F(WindowText, EveryWindowShowsItsTextWhole) {
     EXPECT_EQ(ClippedTexts(), "") << "the main window";
-    EXPECT_EQ(Look(monitorWin::Instance()), "");
+    EXPECT_EQ(Look(monitorWin::Instance(), Kind::Window), "");
     EXPECT_EQ(Look(MovieSet::Instance()), "");
     EXPECT_EQ(Look(SetKey::Instance()), "");
     EXPECT_EQ(Look(sizekeyWin::Instance()), "");
@@ -137,22 +169,77 @@ TEST_F(WindowText, EveryWindowShowsItsTextWhole) {
     EXPECT_EQ(Look(cursorlist::Instance()), "");
     EXPECT_EQ(Look(newCursorWin::Instance()), "");
     EXPECT_EQ(Look(DeleteWin::Instance()), "");
-    EXPECT_EQ(Look(aboutwin2::Instance()), "");
+    EXPECT_EQ(Look(aboutwin2::Instance(), Kind::Window), "");
     EXPECT_EQ(Look(speedWin::Instance()), "");
-    EXPECT_EQ(Look(platform::NewWindow<ProgressWin>()), "");
-    EXPECT_EQ(Look(platform::NewWindow<QTProgressWin>()), "");
+    EXPECT_EQ(Look(platform::NewWindow<ProgressWin>(), Kind::Window), "");
+    EXPECT_EQ(Look(platform::NewWindow<QTProgressWin>(), Kind::Window), "");
 
     const auto movie = moviestest::MakeMovie(testapp::TempDir() / "Clip.mov", 320, 240);
     App().OpenMovie(platform::FolderItem::FromPath(movie));
     auto windows = moviestest::MovieWindows();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(Look(windows.front()), "");
+    EXPECT_EQ(Look(windows.front(), Kind::Window), "");
     // A narrow movie window: its menu titles take more rows.
     App().OpenMovie(platform::FolderItem::FromPath(movie));
     windows = moviestest::MovieWindows();
     ASSERT_EQ(windows.size(), 1u);
     windows.front()->SizeTo(100, 75);
-    EXPECT_EQ(Look(windows.front()), "");
+    EXPECT_EQ(Look(windows.front(), Kind::Window), "");
+}
+
+// What a file dialog, once its folder is listed, shows cut or where it stands; empty when all is
+// well. Cancels the dialog.
+std::string LookAtFileDialog(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) {
+        dialog.reject();
+        return "no detail view";
+    }
+    testsupport::WaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; });
+    moviestest::Pump(100);
+    std::string found;
+    for (int column = 1; column <= 3; ++column) {
+        const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+        const int has = view->header()->sectionSize(column);
+        if (needs > has) {
+            found += "\ncolumn " + model->headerData(column, Qt::Horizontal).toString().toStdString() +
+                     " needs " + std::to_string(needs) + " pixels, has " + std::to_string(has);
+        }
+    }
+    if (!dialog.screen()->availableGeometry().contains(dialog.frameGeometry())) {
+        found += "\nnot wholly on screen";
+    }
+    found += InFrontOfMain(dialog.winId(), "file dialog");
+    dialog.reject();
+    return found;
+}
+
+TEST_F(WindowText, FileDialogsShowTheirColumnsWholeInFrontOfTheMainWindow) {
+    const auto folder = testapp::TempDir();
+    testapp::WriteFile(folder / "small.bin", std::string(277, 'x'));
+    moviestest::MakeMovie(folder / "Clip.mov", 320, 240);
+    const auto start = platform::FolderItem::FromPath(folder);
+    const platform::FileType any{"Any file", "", "", ""};
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"open", [&] { platform::GetOpenFolderItem(any, start); }},
+        {"save", [&] { platform::GetSaveFolderItem(any, "Name.mov", start); }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        std::string found = "no file dialog came up";
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                    poll.stop();
+                    found = LookAtFileDialog(*dialog);
+                }
+            }
+        });
+        poll.start(50);
+        open();
+        EXPECT_EQ(found, "") << name;
+    }
 }
 
 } // namespace
