@@ -78,25 +78,35 @@ void OpenWide(QFileDialog& dialog) {
 
     const QFontMetrics fm = view->fontMetrics();
     const QLocale locale = QLocale::system();
-    const int padding = 2 * fm.horizontalAdvance(QLatin1Char('x')) + 2 * view->iconSize().width() / 2;
+    // Each column's margins and the view's frame and scroll bar, roughly.
+    const int padding = 3 * fm.horizontalAdvance(QLatin1Char('x'));
     const int size = std::max({fm.horizontalAdvance(locale.formattedDataSize(1023)),
                                fm.horizontalAdvance(locale.formattedDataSize(1048565)),
                                fm.horizontalAdvance(locale.formattedDataSize(999999999))});
     const int type = fm.horizontalAdvance(QStringLiteral("plain text document"));
     const int date = fm.horizontalAdvance(
         locale.toString(QDateTime(QDate(2026, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat));
-    const int name = fm.horizontalAdvance(QLatin1Char('w')) * 26;
+    const int name = view->iconSize().width() + fm.horizontalAdvance(QLatin1Char('w')) * 24;
     const int wanted = name + size + type + date + 4 * padding;
     const int extra = wanted - view->viewport()->width();
     if (extra <= 0) {
         return;
     }
+    int width = dialog.width() + extra;
+    if (QScreen* screen = dialog.screen()) {
+        width = std::min(width, screen->availableGeometry().width());
+    }
+    if (!dialog.testAttribute(Qt::WA_Moved)) {
+        // The window manager places it.
+        dialog.resize(width, dialog.height());
+        return;
+    }
+    // Placed over its parent: it stays centred there, on the screen.
     QRect g = dialog.geometry();
-    g.setWidth(g.width() + extra);
-    g.moveLeft(g.left() - extra / 2);
+    g.moveLeft(g.left() - (width - g.width()) / 2);
+    g.setWidth(width);
     if (QScreen* screen = dialog.screen()) {
         const QRect area = screen->availableGeometry();
-        g.setWidth(std::min(g.width(), area.width()));
         g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
     }
     dialog.setGeometry(g);

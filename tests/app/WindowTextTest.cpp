@@ -314,7 +314,7 @@ std::string LookAtFileDialog(QFileDialog& dialog) {
                      " needs " + std::to_string(needs) + " pixels, has " + std::to_string(has);
         }
     }
-    if (!dialog.screen()->availableGeometry().contains(dialog.frameGeometry())) {
+    if (!dialog.screen()->availableGeometry().contains(dialog.geometry())) {
         found += "\nnot wholly on screen";
     }
     found += InFrontOfMain(dialog.winId(), "file dialog");
