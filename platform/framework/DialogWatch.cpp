@@ -45,15 +45,25 @@ bool Reaches(const QWindow* from, const QWindow* target) {
 
 // The window manager reads the transient-for hint as it maps the window, which comes after the
 // show event. A dialog that is already transient for one of the floating window's dialogs stays
-// so: it stands in front of both.
+// so: it stands in front of both. A dialog shown again with no floating window up is no longer
+// tied to the hidden one.
 void PutInFront(QWidget& dialog) {
+    static const char* const kTied = "tillowenTiedToFloating";
     QWindow* handle = dialog.windowHandle();
+    if (!handle) {
+        return;
+    }
     QWidget* floating = FloatingWindow(&dialog);
-    if (!handle || !floating || !floating->windowHandle()) {
+    if (!floating || !floating->windowHandle()) {
+        if (dialog.property(kTied).toBool()) {
+            handle->setTransientParent(nullptr);
+            dialog.setProperty(kTied, false);
+        }
         return;
     }
     if (!Reaches(handle->transientParent(), floating->windowHandle())) {
         handle->setTransientParent(floating->windowHandle());
+        dialog.setProperty(kTied, true);
     }
 }
 
