@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowImpl_p.h"
@@ -13,6 +14,9 @@ namespace platform {
 
 struct Control::Impl {
     QPointer<QWidget> widget;
+    bool placed = false; // the bounds below were given
+    int left = 0, top = 0, width = 0, height = 0;
+    int shift = 0;
 };
 
 Control::Control(Window& owner, std::string name, int index)
@@ -33,38 +37,58 @@ void Control::SetWidget(QWidget* w) {
 }
 
 int Control::Left() const {
-    return widget() ? widget()->x() : 0;
+    return impl_->placed ? impl_->left : widget() ? widget()->x() : 0;
 }
 int Control::Top() const {
-    return widget() ? widget()->y() : 0;
+    return impl_->placed ? impl_->top : widget() ? widget()->y() : 0;
 }
 int Control::Width() const {
-    return widget() ? widget()->width() : 0;
+    return impl_->placed ? impl_->width : widget() ? widget()->width() : 0;
 }
 int Control::Height() const {
-    return widget() ? widget()->height() : 0;
+    return impl_->placed ? impl_->height : widget() ? widget()->height() : 0;
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
-    if (QWidget* w = widget()) {
-        w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    if (widget()) {
+        impl_->placed = true;
+        impl_->left = left;
+        impl_->top = top;
+        impl_->width = std::max(width, 0);
+        impl_->height = std::max(height, 0);
+        FitText();
+    }
+}
+
+void Control::SetShift(int pixels) {
+    if (pixels != impl_->shift) {
+        impl_->shift = pixels;
         FitText();
     }
 }
 
 void Control::FitText() {
     QWidget* w = widget();
-    if (!w) {
+    if (!w || !impl_->placed) {
         return;
     }
+    int left = impl_->left;
+    int width = impl_->width;
     const int needed = TextWidth();
-    if (needed <= w->width()) {
-        return;
+    if (needed > width) {
+        const int grow = needed - width;
+        const int anchor = TextAnchor();
+        left -= anchor > 0 ? grow : anchor == 0 ? grow / 2 : 0;
+        width = needed;
+        // The text keeps clear of the window's right edge.
+        constexpr int kEdgeMargin = 4;
+        const QWidget* parent = w->parentWidget();
+        const int overflow = parent ? left + width - (parent->width() - kEdgeMargin) : 0;
+        if (overflow > 0 && impl_->left + impl_->width <= parent->width()) {
+            left -= std::min(overflow, grow + kEdgeMargin);
+        }
     }
-    const int grow = needed - w->width();
-    const int anchor = TextAnchor();
-    const int left = w->x() - (anchor > 0 ? grow : anchor == 0 ? grow / 2 : 0);
-    w->setGeometry(left, w->y(), needed, w->height());
+    w->setGeometry(left, impl_->top + impl_->shift, width, impl_->height);
 }
 
 void Control::SetLeft(int left) {

@@ -24,7 +24,8 @@ public:
     int Index() const { return index_; }
     Window& Owner() const { return owner_; }
 
-    // Window coordinates of the content area.
+    // Window coordinates of the content area: the bounds the control was given. It may show wider
+    // for its text, and a label higher or lower to sit on the baseline of the control beside it.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -67,14 +68,18 @@ public:
 protected:
     void SetWidget(QWidget* widget); // made by the subclass, parented to the window's content
 
-    // A control whose one line of text is wider than its box in the font in use grows to fit it:
-    // the designs' sizes were made for another system's font. Run after every change of the
-    // text, the font or the bounds.
+    // Places the widget from the control's bounds. A control whose one line of text is wider than
+    // its box in the font in use grows to fit it, and shrinks back to its box when the text gets
+    // shorter: the designs' sizes were made for another system's font. One that would grow up to
+    // its window's right edge moves left instead, to keep a few pixels clear of it. Run after
+    // every change of the text, the font or the bounds.
     void FitText();
     // The width the control's one line of text needs, 0 when it has none to fit.
     virtual int TextWidth() const { return 0; }
     // The edge that stays in place when the control grows: -1 left, 0 both (centred), 1 right.
     virtual int TextAnchor() const { return -1; }
+    // Shows the control this many pixels below its bounds (above when negative).
+    void SetShift(int pixels);
 
 private:
     Window& owner_;

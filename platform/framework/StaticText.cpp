@@ -1,13 +1,96 @@
 #include "platform/framework/StaticText.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
 
 namespace platform {
 
+namespace {
+
+// A label that tells when it is shown: it then looks at what stands beside it.
+class Label : public QLabel {
+public:
+    std::function<void()> Shown;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QLabel::showEvent(e);
+        if (Shown) {
+            Shown();
+        }
+    }
+};
+
+// Where text centred vertically in `r` has its baseline, as the styles draw it.
+int CentredBaseline(const QRect& r, const QFontMetrics& fm) {
+    return r.y() + (r.height() - fm.height() + 1) / 2 + fm.ascent();
+}
+
+// The baseline of the one line of text a text field, popup menu or push button shows, in its own
+// coordinates; none for other widgets and for a button without text.
+std::optional<int> TextBaseline(const QWidget& w) {
+    const QFontMetrics fm = w.fontMetrics();
+    if (const auto* e = qobject_cast<const QLineEdit*>(&w)) {
+        // As QLineEdit draws it: centred in its contents, one pixel of margin when at the top.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->rect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        const QRect r =
+            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        const Qt::Alignment v = e->alignment() & Qt::AlignVertical_Mask;
+        if (v == Qt::AlignTop) {
+            return r.y() + 1 + fm.ascent();
+        }
+        if (v == Qt::AlignBottom) {
+            return r.y() + r.height() - fm.height() - 1 + fm.ascent();
+        }
+        return CentredBaseline(r, fm);
+    }
+    if (const auto* c = qobject_cast<const QComboBox*>(&w)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.frame = c->hasFrame();
+        opt.currentText = c->currentText();
+        opt.subControls = QStyle::SC_All;
+        return CentredBaseline(
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c), fm);
+    }
+    if (const auto* b = qobject_cast<const QPushButton*>(&w); b && !b->text().isEmpty()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        return CentredBaseline(b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b), fm);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 StaticText::StaticText(Window& owner, std::string name, int index) : Control(owner, std::move(name), index) {
-    auto* l = new QLabel();
+    auto* l = new Label();
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->Shown = [this] { SitOnNeighbourBaseline(); };
     SetWidget(l);
+}
+
+StaticText::~StaticText() {
+    if (auto* l = static_cast<Label*>(widget())) {
+        l->Shown = nullptr;
+    }
 }
 
 std::string StaticText::Text() const {
@@ -35,6 +118,46 @@ int StaticText::TextWidth() const {
 int StaticText::TextAnchor() const {
     const Qt::Alignment a = static_cast<QLabel*>(widget())->alignment();
     return a & Qt::AlignRight ? 1 : a & Qt::AlignHCenter ? 0 : -1;
+}
+
+void StaticText::SitOnNeighbourBaseline() {
+    auto* l = static_cast<QLabel*>(widget());
+    const QWidget* parent = l ? l->parentWidget() : nullptr;
+    if (!parent || l->wordWrap() || l->text().isEmpty() || l->text().contains('\n')) {
+        return;
+    }
+    // Where the text ends, and the rows of the box.
+    const QRect box = l->geometry();
+    const int textEnd =
+        TextAnchor() > 0 ? box.right() : box.x() + std::min(box.width(), l->sizeHint().width());
+    const int top = Top(), bottom = Top() + Height();
+    // The nearest control with text to the right of the label's text on the same row.
+    constexpr int kReach = 80;
+    const QWidget* beside = nullptr;
+    int baseline = 0, nearest = std::numeric_limits<int>::max();
+    for (const QObject* o : parent->children()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (!w || w == l || w->isHidden()) {
+            continue;
+        }
+        const QRect g = w->geometry();
+        const int centre = g.y() + g.height() / 2;
+        const int gap = g.x() - textEnd;
+        if (centre < top || centre > bottom || gap < -4 || gap > kReach || gap >= nearest) {
+            continue;
+        }
+        if (const auto b = TextBaseline(*w)) {
+            beside = w;
+            baseline = g.y() + *b;
+            nearest = gap;
+        }
+    }
+    if (!beside) {
+        SetShift(0);
+        return;
+    }
+    // The label draws its text from the top of its box.
+    SetShift(baseline - (top + l->contentsRect().y() + l->fontMetrics().ascent()));
 }
 
 void StaticText::SetMultiline(bool multiline) {

@@ -9,6 +9,7 @@ namespace platform {
 class StaticText : public Control {
 public:
     StaticText(Window& owner, std::string name, int index = -1);
+    ~StaticText() override;
 
     std::string Text() const;
     void SetText(const std::string& text); // a carriage return or line feed starts a new line
@@ -19,6 +20,11 @@ public:
 protected:
     int TextWidth() const override;
     int TextAnchor() const override;
+
+private:
+    // A label of one line with a text field, popup menu or button beside it on its row, to the
+    // right of its text, shows its text on that control's baseline; run as the label is shown.
+    void SitOnNeighbourBaseline();
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Control.h"
+#include "platform/framework/DialogWatch_p.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/KeyboardGrab_p.h"
@@ -336,6 +337,7 @@ Window::~Window() {
 }
 
 void Window::ApplyDesign(const WindowDesign& design) {
+    DialogWatch::Install();
     impl_->design = design;
     auto* top = new WindowWidget(this, FlagsFor(design));
     impl_->top = top;

@@ -1,25 +1,38 @@
 // Every window of the program shows the whole text of its labels, boxes, buttons and menu titles in
 // the font in use here: the designs' sizes were made for another system's font, and a box that
 // keeps them cuts "Height:" to "Heigh"; a menu bar as narrow as its window hides its last titles.
+// The main window floats above other windows, yet the dialogs it and the others open stand in
+// front of it; file dialogs show their sizes, types and dates whole.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "MoviesTestSupport.h"
+#include "StackingOrder.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/aboutwin2.h"
@@ -33,6 +46,9 @@
 #include "movies/ProgressWin.h"
 #include "movies/QTProgressWin.h"
 #include "movies/speedWin.h"
+#include "platform/framework/FileType.h"
+#include "platform/framework/Services.h"
+#include "platform/framework/StaticText.h"
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
 #include "recording/monitorWin.h"
@@ -60,6 +76,11 @@ std::string Clipped(QWidget& w) {
                 << " pixels, has " << has << "; ";
         }
     };
+    // A control that grew for its text must stay inside its window.
+    if (w.property("platformControl").isValid() && w.isVisible() && w.parentWidget() &&
+        w.geometry().right() >= w.parentWidget()->width()) {
+        out << w.objectName().toStdString() << " goes past the right edge of its window; ";
+    }
     if (auto* l = qobject_cast<QLabel*>(&w)) {
         if (l->text().isEmpty() || !l->isVisible()) {
             return {};
@@ -113,23 +134,47 @@ std::string ClippedTexts() {
     return all;
 }
 
+// Empty when the window manager stacks the window in front of the main window, else what is wrong.
+std::string InFrontOfMain(std::uint64_t window, const std::string& title) {
+    const std::uint64_t main = Main::Instance()->Handle();
+    if (testsupport::WaitFor([&] { return testapp::StackedAbove(window, main); }, 3000)) {
+        return {};
+    }
+    return "\n" + title + ": behind the main window";
+}
+
+// Dialogs stand in front of the floating main window; the other windows (the floating monitor,
+// the about box, progress and movie windows) are stacked as any program's windows are.
+enum class Kind { Window, Dialog };
+
 class WindowText : public ::testing::Test {
 protected:
-    void SetUp() override { testapp::StartProgram(); }
-    // Shows the window as its opener would (modal windows without their modal run) and looks.
-    template <class W> std::string Look(const std::shared_ptr<W>& w) {
+    void SetUp() override {
+        testapp::StartProgram();
+        const auto main = Main::Instance();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            const auto order = testapp::StackingOrder();
+            return main->Visible() && std::find(order.begin(), order.end(), main->Handle()) != order.end();
+        })) << "the main window is not on screen under a window manager";
+    }
+    // Shows the window as its opener would (modal windows without their modal run) and looks;
+    // a dialog must also stand in front of the main window.
+    template <class W> std::string Look(const std::shared_ptr<W>& w, Kind kind = Kind::Dialog) {
         w->Show();
         moviestest::Pump(100);
-        std::string clipped = ClippedTexts();
+        std::string found = ClippedTexts();
+        if (kind == Kind::Dialog) {
+            found += InFrontOfMain(w->Handle(), w->Title());
+        }
         w->Close();
         moviestest::Pump(50);
-        return clipped;
+        return found;
     }
 };
 
 TEST_F(WindowText, EveryWindowShowsItsTextWhole) {
     EXPECT_EQ(ClippedTexts(), "") << "the main window";
-    EXPECT_EQ(Look(monitorWin::Instance()), "");
+    EXPECT_EQ(Look(monitorWin::Instance(), Kind::Window), "");
     EXPECT_EQ(Look(MovieSet::Instance()), "");
     EXPECT_EQ(Look(SetKey::Instance()), "");
     EXPECT_EQ(Look(sizekeyWin::Instance()), "");
@@ -137,22 +182,173 @@ TEST_F(WindowText, EveryWindowShowsItsTextWhole) {
     EXPECT_EQ(Look(cursorlist::Instance()), "");
     EXPECT_EQ(Look(newCursorWin::Instance()), "");
     EXPECT_EQ(Look(DeleteWin::Instance()), "");
-    EXPECT_EQ(Look(aboutwin2::Instance()), "");
+    EXPECT_EQ(Look(aboutwin2::Instance(), Kind::Window), "");
     EXPECT_EQ(Look(speedWin::Instance()), "");
-    EXPECT_EQ(Look(platform::NewWindow<ProgressWin>()), "");
-    EXPECT_EQ(Look(platform::NewWindow<QTProgressWin>()), "");
+    EXPECT_EQ(Look(platform::NewWindow<ProgressWin>(), Kind::Window), "");
+    EXPECT_EQ(Look(platform::NewWindow<QTProgressWin>(), Kind::Window), "");
 
     const auto movie = moviestest::MakeMovie(testapp::TempDir() / "Clip.mov", 320, 240);
     App().OpenMovie(platform::FolderItem::FromPath(movie));
     auto windows = moviestest::MovieWindows();
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(Look(windows.front()), "");
+    EXPECT_EQ(Look(windows.front(), Kind::Window), "");
     // A narrow movie window: its menu titles take more rows.
     App().OpenMovie(platform::FolderItem::FromPath(movie));
     windows = moviestest::MovieWindows();
     ASSERT_EQ(windows.size(), 1u);
     windows.front()->SizeTo(100, 75);
-    EXPECT_EQ(Look(windows.front()), "");
+    EXPECT_EQ(Look(windows.front(), Kind::Window), "");
+}
+
+// The foot of the text drawn in `area` of a window's picture: the lowest row with at least a third
+// as many dark pixels as the fullest row, so that descenders and a text cursor do not count.
+int TextFoot(const QImage& picture, const QRect& area) {
+    std::vector<int> dark;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int n = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            n += qGray(picture.pixel(x, y)) < 110;
+        }
+        dark.push_back(n);
+    }
+    const int fullest = dark.empty() ? 0 : *std::max_element(dark.begin(), dark.end());
+    for (int i = static_cast<int>(dark.size()) - 1; i >= 0; --i) {
+        if (fullest > 0 && 3 * dark[static_cast<std::size_t>(i)] >= fullest) {
+            return area.top() + i;
+        }
+    }
+    return -1;
+}
+
+// Where the texts of each label and the control beside it stand apart in the shown window; empty
+// when every label's text sits on the other's baseline, give or take a pixel of rounding.
+std::string Misaligned(const platform::Window& window,
+                       std::initializer_list<std::pair<const char*, const char*>> rows) {
+    QWidget* top = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t->isVisible() && static_cast<std::uint64_t>(t->winId()) == window.Handle()) {
+            top = t;
+        }
+    }
+    if (!top) {
+        return window.Title() + " is not on screen";
+    }
+    const QImage picture = top->grab().toImage();
+    std::string found;
+    for (const auto& [labelName, besideName] : rows) {
+        auto* label = top->findChild<QWidget*>(labelName);
+        auto* beside = top->findChild<QWidget*>(besideName);
+        if (!label || !beside) {
+            found += std::string("\nno ") + labelName + " or " + besideName;
+            continue;
+        }
+        const QRect l(label->mapTo(top, QPoint(0, 0)), label->size());
+        const QRect b = QRect(beside->mapTo(top, QPoint(0, 0)), beside->size()).adjusted(3, 3, -3, -3);
+        const int labelFoot = TextFoot(picture, l), besideFoot = TextFoot(picture, b);
+        if (labelFoot < 0 || besideFoot < 0 || std::abs(labelFoot - besideFoot) > 1) {
+            found += "\n" + window.Title() + ": " + labelName + " ends at row " + std::to_string(labelFoot) +
+                     ", " + besideName + " at row " + std::to_string(besideFoot);
+        }
+    }
+    return found;
+}
+
+TEST_F(WindowText, LabelsSitOnTheBaselineOfTheControlsBesideThem) {
+    EXPECT_EQ(Misaligned(*Main::Instance(), {{"StaticText2", "EditField2"},
+                                             {"StaticText3", "EditField3"},
+                                             {"StaticText4", "PopupMenu1"},
+                                             {"StaticText6", "PushButton6"}}),
+              "");
+    const auto look = [](const auto& w, std::initializer_list<std::pair<const char*, const char*>> rows) {
+        w->Show();
+        moviestest::Pump(100);
+        std::string found = Misaligned(*w, rows);
+        w->Close();
+        moviestest::Pump(50);
+        return found;
+    };
+    EXPECT_EQ(look(MovieSet::Instance(), {{"StaticText2", "PopupMenu1"},
+                                          {"StaticText9", "EditField1"},
+                                          {"StaticText3", "EditField2"},
+                                          {"StaticText4", "EditField3"}}),
+              "");
+    EXPECT_EQ(look(sizekeyWin::Instance(), {{"StaticText1", "PushButton1"}}), "");
+    EXPECT_EQ(
+        look(ActionWin::Instance(),
+             {{"StaticText2", "EditField2"}, {"StaticText4", "PopupMenu1"}, {"StaticText5", "PushButton3"}}),
+        "");
+    EXPECT_EQ(look(newCursorWin::Instance(), {{"StaticText1", "EditField1"}, {"StaticText4", "EditField3"}}),
+              "");
+}
+
+TEST_F(WindowText, LabelsThatGrewForTheirTextShrinkBackWhenItGetsShorter) {
+    // The progress window's caption keeps its left edge, its time estimate its right edge.
+    const auto w = platform::NewWindow<ProgressWin>();
+    w->Show();
+    moviestest::Pump(100);
+    for (platform::StaticText* label : {w->StaticText1.get(), w->StaticText2.get()}) {
+        const QRect design(label->Left(), label->Top(), label->Width(), label->Height());
+        label->SetText("About " + std::string(60, '9') + " minutes remaining");
+        EXPECT_GT(label->widget()->width(), design.width()) << label->Name();
+        label->SetText("1 s");
+        EXPECT_EQ(label->widget()->geometry(), design) << label->Name();
+    }
+    w->Close();
+}
+
+// What a file dialog, once its folder is listed, shows cut or where it stands; empty when all is
+// well. Cancels the dialog.
+std::string LookAtFileDialog(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) {
+        dialog.reject();
+        return "no detail view";
+    }
+    testsupport::WaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; });
+    moviestest::Pump(100);
+    std::string found;
+    for (int column = 1; column <= 3; ++column) {
+        const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+        const int has = view->header()->sectionSize(column);
+        if (needs > has) {
+            found += "\ncolumn " + model->headerData(column, Qt::Horizontal).toString().toStdString() +
+                     " needs " + std::to_string(needs) + " pixels, has " + std::to_string(has);
+        }
+    }
+    if (!dialog.screen()->availableGeometry().contains(dialog.geometry())) {
+        found += "\nnot wholly on screen";
+    }
+    found += InFrontOfMain(dialog.winId(), "file dialog");
+    dialog.reject();
+    return found;
+}
+
+TEST_F(WindowText, FileDialogsShowTheirColumnsWholeInFrontOfTheMainWindow) {
+    const auto folder = testapp::TempDir();
+    testapp::WriteFile(folder / "small.bin", std::string(277, 'x'));
+    moviestest::MakeMovie(folder / "Clip.mov", 320, 240);
+    const auto start = platform::FolderItem::FromPath(folder);
+    const platform::FileType any{"Any file", "", "", ""};
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"open", [&] { platform::GetOpenFolderItem(any, start); }},
+        {"save", [&] { platform::GetSaveFolderItem(any, "Name.mov", start); }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        std::string found = "no file dialog came up";
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                    poll.stop();
+                    found = LookAtFileDialog(*dialog);
+                }
+            }
+        });
+        poll.start(50);
+        open();
+        EXPECT_EQ(found, "") << name;
+    }
 }
 
 } // namespace

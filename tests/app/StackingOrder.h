@@ -1,0 +1,16 @@
+#pragma once
+// How the window manager stacks the top-level windows, read from the root window's
+// _NET_CLIENT_LIST_STACKING on the test's display.
+
+#include <cstdint>
+#include <vector>
+
+namespace testapp {
+
+// The managed windows' X11 ids, bottom first; empty without a window manager that says.
+std::vector<std::uint64_t> StackingOrder();
+
+// Whether the window manager stacks `upper` above `lower`; false when either is not listed.
+bool StackedAbove(std::uint64_t upper, std::uint64_t lower);
+
+} // namespace testapp
