@@ -274,10 +274,11 @@ std::shared_ptr<Track> Movie::newVideoTrack(int width, int height, double fps) {
     if (!recordingFile_) {
         throw MovieError("Only a movie created in a file can record pictures");
     }
-    // A rate of 0 times no picture but still makes a track: it is never given a picture and is
-    // kept in the file empty. A rate that names no interval (negative, NaN, infinite) puts no wait
-    // between pictures: each lasts one tick of the 1/60 s clock until the caller retimes it.
-    if (fps != 0 && !(fps > 0 && std::isfinite(fps))) {
+    // A rate of +0 times no picture but still makes a track: it is never given a picture and is
+    // kept in the file empty. A rate that names no interval (negative, -0 among them, NaN,
+    // infinite) puts no wait between pictures: each lasts one tick of the 1/60 s clock until the
+    // caller retimes it.
+    if ((fps != 0 || std::signbit(fps)) && !(fps > 0 && std::isfinite(fps))) {
         fps = kTickRate;
     }
     std::int64_t frameDuration = 0;

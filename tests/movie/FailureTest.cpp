@@ -33,8 +33,9 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A video track for each rate the settings can hold: 0 makes an empty track that is still saved
-// and read back; every other rate takes pictures, those that name no interval at one a tick.
+// A video track for each rate the settings can hold: +0 makes an empty track that is still saved
+// and read back; every other rate takes pictures, those that name no interval (-0 among them) at
+// one a tick.
 struct RateCase {
     const char* name;
     double fps;
@@ -82,7 +83,7 @@ TEST_P(MovieFrameRates, MakeAMovieThatIsSavedAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Movie, MovieFrameRates,
-    ::testing::Values(RateCase{"Zero", 0, 0, 0}, RateCase{"NegativeZero", -0.0, 0, 0},
+    ::testing::Values(RateCase{"Zero", 0, 0, 0}, RateCase{"NegativeZero", -0.0, 3, 60},
                       RateCase{"Negative", -1, 3, 60},
                       RateCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 3, 60},
                       RateCase{"Infinite", std::numeric_limits<double>::infinity(), 3, 60},

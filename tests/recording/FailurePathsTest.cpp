@@ -193,6 +193,7 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
     } cases[] = {{"0", 0, 0},
                  // No interval to wait: a frame on every pass.
                  {"-1", -1, -1},
+                 {"-0", -0.0, -1},
                  {"NaN", std::nan(""), -1},
                  {"+inf", INFINITY, -1},
                  {"-inf", -INFINITY, -1},
