@@ -110,9 +110,10 @@ void Main::DoRecord() {
         } else {
             Hide();
             Quorvane_Module::HideMovieWindows();
-            // Only an old movie file is replaced: a folder or a pipe of that name stays, and
-            // the start fails on it.
-            if (f->IsRegularFile()) {
+            // Only an old movie file is replaced, and a link of that name goes (the link, never
+            // what it points to, which may be missing): a folder or a pipe stays, and the start
+            // fails on it.
+            if (f->Alias() || f->IsRegularFile()) {
                 f->Delete();
             }
             std::string reason;

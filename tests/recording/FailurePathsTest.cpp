@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MoviesTestSupport.h"
@@ -108,6 +110,15 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     return files;
 }
 
+// Every entry under `folder` with what a file holds, one a line.
+std::string Listing(const fs::path& folder) {
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        out += e.path().string() + (e.is_regular_file() ? ": " + testapp::ReadFile(e.path()) : "/") + "\n";
+    }
+    return out;
+}
+
 // The video track's size and the frames decoded, as ffprobe reads the movie.
 std::string Probe(const fs::path& movie) {
     return testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
@@ -134,6 +145,23 @@ bool Readable(const fs::path& movie) {
         "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movie.string() +
         "' 2>&1");
     return out.rfind("mov,", 0) == 0 && out.find('\n') == out.size() - 1;
+}
+
+// Runs the test case `name` of this suite again as the user nobody, on the same display, and
+// checks that it passes there: folder permissions do not stop root.
+void PassesAsNobody(const std::string& name) {
+    std::string templ = "/tmp/tillowen-nobody.XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path runtime = templ;
+    ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
+                                "' XDG_RUNTIME_DIR='" + runtime.string() +
+                                "' PULSE_SERVER=unix:/nonexistent '" + self +
+                                "' --gtest_filter=RecordingFailures." + name + " 2>&1";
+    std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    fs::remove_all(runtime);
 }
 
 class RecordingFailures : public ::testing::Test {
@@ -347,6 +375,80 @@ TEST_F(RecordingFailures, AStartThatCannotMakeItsMovieSaysWhyAndLeavesNoFile) {
     EXPECT_TRUE(messages.allDrawn) << "a message box drew no text";
     if (readOnly) {
         ::umount((base / "read-only").c_str());
+    }
+}
+
+// What lies at the movie's path when a recording starts: an old movie and a link (dangling or
+// not) make way, the link's target never touched; a folder or a pipe stays, and the start says
+// why it cannot record. The movie's name is one no entry of the folder has, so something lies
+// there only when the folder cannot be listed: a drop folder the user may write into but not
+// read (run as the user nobody, as root reads every folder).
+TEST_F(RecordingFailures, OnlyAnOldMovieOrALinkAtTheMoviesPathMakesWay) {
+    if (::geteuid() == 0) {
+        PassesAsNobody("OnlyAnOldMovieOrALinkAtTheMoviesPathMakesWay");
+        return;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& movie, const fs::path& elsewhere)> make;
+        const char* refusal; // empty: the recording is made
+    } cases[] = {
+        {"an old movie", [](const fs::path& movie, const fs::path&) { testapp::WriteFile(movie, "old"); },
+         ""},
+        {"a dangling link",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "missing.mov", movie);
+         },
+         ""},
+        {"a link to the user's file",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             testapp::WriteFile(elsewhere / "keep.mov", "the user's");
+             fs::create_symlink(elsewhere / "keep.mov", movie);
+         },
+         ""},
+        {"a link to a folder",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             fs::create_directory(elsewhere / "folder");
+             fs::create_symlink(elsewhere / "folder", movie);
+         },
+         ""},
+        {"a folder", [](const fs::path& movie, const fs::path&) { fs::create_directory(movie); },
+         "Is a directory"},
+        {"a pipe",
+         [](const fs::path& movie, const fs::path&) { ASSERT_EQ(::mkfifo(movie.c_str(), 0644), 0); },
+         "not a regular file"},
+    };
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = testapp::TempDir(), elsewhere = testapp::TempDir();
+        const fs::path movie = folder / "Quorvane.mov";
+        c.make(movie, elsewhere);
+        const auto kindBefore = fs::symlink_status(movie).type();
+        const std::string targetsBefore = Listing(elsewhere);
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+        MessageWatch messages;
+        if (std::string(c.refusal).empty()) {
+            RecordAndStop(folder, 500);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(movie)));
+            EXPECT_TRUE(Readable(movie));
+            EXPECT_GT(FramesIn(Probe(movie)), 0);
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+            CloseMovieWindows();
+        } else {
+            Start(folder);
+            ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 3000)) << "no message";
+            EXPECT_NE(messages.texts[0].find("Quorvane.mov"), std::string::npos) << messages.texts[0];
+            EXPECT_NE(messages.texts[0].find(c.refusal), std::string::npos) << messages.texts[0];
+            EXPECT_EQ(fs::symlink_status(movie).type(), kindBefore);
+            EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(FilesIn(folder).size(), 1u);
+        EXPECT_EQ(Listing(elsewhere), targetsBefore) << "a link's target was touched";
     }
 }
 
@@ -678,18 +780,7 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
 // test runs again as the user nobody, on the same display.
 TEST_F(RecordingFailures, AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile) {
     if (::geteuid() == 0) {
-        std::string templ = "/tmp/tillowen-nobody.XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        const fs::path runtime = templ;
-        ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string command =
-            "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
-            "' XDG_RUNTIME_DIR='" + runtime.string() + "' PULSE_SERVER=unix:/nonexistent '" + self +
-            "' --gtest_filter=RecordingFailures.AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile 2>&1";
-        std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        fs::remove_all(runtime);
+        PassesAsNobody("AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile");
         return;
     }
     auto folder = testapp::TempDir() / "read-only";
