@@ -310,13 +310,10 @@ void SavePref() {
     }
     stream->SetLength(0);
     WriteFields(*stream);
-    errno = 0;
-    bool ok = stream->Flush();
-    const int writeError = errno;
+    stream->Flush();
     stream->Close();
-    if (!ok || stream->WriteError()) {
-        ReportFailure(failed, "cannot write \"" + temp->AbsolutePath() + "\"" +
-                                  (writeError ? std::string(": ") + std::strerror(writeError) : ""));
+    if (stream->WriteError()) {
+        ReportFailure(failed, "cannot write \"" + temp->AbsolutePath() + "\": " + stream->WriteErrorReason());
         temp->Delete();
     } else if (std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
         ReportFailure(failed, "cannot replace \"" + target->AbsolutePath() + "\": " + std::strerror(errno));

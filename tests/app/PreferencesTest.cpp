@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sys/mount.h>
 
 #include "TestApp.h"
 #include "app/App.h"
@@ -231,6 +233,35 @@ TEST(Preferences, FailedWriteLeavesTheOldFile) {
     Main::Instance()->Quality = 10;
     Quorvane_Module::SavePref();
     EXPECT_EQ(testapp::ReadFile(testapp::PrefsPath()), first);
+}
+
+// A full disk: the write fails with the system's reason in the report, the old file stays whole
+// and the temporary file goes.
+TEST(Preferences, WriteOnAFullDiskSaysWhyAndKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    testapp::StartProgram();
+    const fs::path folder = testapp::PrefsPath().parent_path();
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small disk needs root";
+    }
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    const std::string first = Save();
+    {
+        std::ofstream fill(folder / "fill", std::ios::binary);
+        const std::string block(512, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    Main::Instance()->Quality = 10;
+    ::testing::internal::CaptureStderr();
+    Quorvane_Module::SavePref();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(testapp::ReadFile(testapp::PrefsPath()), first);
+    EXPECT_FALSE(fs::exists(folder / ".Tillowen Prefs.new"));
 }
 
 TEST(Preferences, CursorNameThatIsNoPlainFileNameKeepsTheBuiltInPointer) {
