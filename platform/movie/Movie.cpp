@@ -513,12 +513,12 @@ void Movie::commitChanges(std::string* leftOut) {
         try {
             inPlace = MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_, leftOut);
         } catch (const MovieError&) {
-            checkRecordingFileThere();
+            followRecordingFile();
             throw;
         }
-        // Written all the same: a file moved away is still a movie. One deleted is lost with its
-        // last descriptor, and the user must not look for it.
-        checkRecordingFileThere();
+        // Written all the same: a file moved away is still a movie, saved where it is now. One
+        // deleted is lost with its last descriptor, and the user must not look for it.
+        followRecordingFile();
         if (inPlace) {
             return;
         }
@@ -528,16 +528,17 @@ void Movie::commitChanges(std::string* leftOut) {
     writeReplacing(*this, path_, FlattenOptions{});
 }
 
-void Movie::checkRecordingFileThere() const {
-    if (recordingFile_->stillAtPath()) {
+void Movie::followRecordingFile() {
+    if (const auto now = recordingFile_->whereNow()) {
+        path_ = *now;
         return;
     }
     std::error_code ec;
     const std::filesystem::path folder = path_.parent_path();
     const bool folderThere = folder.empty() || std::filesystem::is_directory(folder, ec);
     throw MovieError::aboutFile("Cannot keep", path_,
-                                folderThere ? "the file was deleted or replaced while it was recorded"
-                                            : "its folder was deleted or moved while it was recorded");
+                                folderThere ? "the file was deleted while it was recorded"
+                                            : "its folder was deleted while it was recorded");
 }
 
 bool Movie::commitChanges(std::string& error, std::string* leftOut) noexcept {

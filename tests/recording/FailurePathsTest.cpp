@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -517,8 +518,9 @@ TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
         // Three pictures 4 s apart: 8 s of sound outgrow the room kept for the header.
         {"full before the sound is merged", "mjpa", 0.25, "320", "240", 0, 3,
          "\"Quorvane.mov\" holds the pictures without the sound.", "video\n", true},
+        // Nothing is kept: no empty movie stays behind, and no window opens.
         {"full before the first picture", "raw ", 10, "1440", "900", 512 * 1024, 0,
-         "\"Quorvane.mov\" holds nothing: no picture reached the disk.", "video\n", false},
+         "\"Quorvane.mov\" was not kept: no picture reached the disk.", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,11 +553,21 @@ TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
             main->PushButton1->Push();
         }
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 10000));
-        EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        const bool kept = std::string(c.streams) != "";
+        if (kept) {
+            EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        }
         Pump(600); // a message comes with the window
+        EXPECT_EQ(MovieWindows() > windowsBefore, kept);
         const fs::path movie = disk.Folder() / "Quorvane.mov";
-        EXPECT_EQ(Streams(movie), c.streams);
-        EXPECT_EQ(FramesIn(Probe(movie)) > 0, c.anyFrame);
+        EXPECT_EQ(fs::exists(movie), kept);
+        auto names = disk.Names();
+        names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
+        EXPECT_EQ(names, kept ? std::vector<std::string>{"Quorvane.mov"} : std::vector<std::string>{});
+        if (kept) {
+            EXPECT_EQ(Streams(movie), c.streams);
+            EXPECT_EQ(FramesIn(Probe(movie)) > 0, c.anyFrame);
+        }
         if (std::string(c.says).empty()) {
             EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
         } else {
@@ -653,16 +665,26 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
 }
 
 // The recording's file, or its whole save folder, deleted while it runs: the stop says that
-// the movie could not be kept, naming it, and opens no window.
-TEST_F(RecordingFailures, AMovieDeletedWhileRecordingIsToldAsNotKept) {
+// the movie could not be kept, naming it, and opens no window. A save folder renamed while it
+// runs, with a new folder made under its old name: the movie is whole in the renamed folder,
+// the stop says so, and that movie opens.
+TEST_F(RecordingFailures, AMovieDeletedOrMovedWhileRecordingIsToldAsItIs) {
     main->Compression = main->compressionTypes.front();
     main->FPS = 10;
     main->EditField2->SetText("320");
     main->EditField3->SetText("240");
     main->isFitDimensions = false;
-    for (const bool wholeFolder : {false, true}) {
-        SCOPED_TRACE(wholeFolder ? "the save folder" : "the movie");
-        const fs::path folder = testapp::TempDir() / "Movies";
+    struct Case {
+        const char* name;
+        const char* says;
+        bool opens;
+    } cases[] = {{"the movie deleted", "the file was deleted", false},
+                 {"the save folder deleted", "its folder was deleted", false},
+                 {"the save folder renamed", "was moved while it was recorded; it is whole at", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = testapp::TempDir();
+        const fs::path folder = base / "Movies", renamed = base / "Movies renamed";
         fs::create_directory(folder);
         MessageWatch messages;
         const int windowsBefore = MovieWindows();
@@ -671,25 +693,34 @@ TEST_F(RecordingFailures, AMovieDeletedWhileRecordingIsToldAsNotKept) {
         Pump(500);
         const fs::path movie = folder / "Quorvane.mov";
         ASSERT_TRUE(fs::exists(movie));
-        if (wholeFolder) {
+        const std::string kind = c.name;
+        if (kind == "the movie deleted") {
+            fs::remove(movie);
+        } else if (kind == "the save folder deleted") {
             fs::remove_all(folder);
         } else {
-            fs::remove(movie);
+            fs::rename(folder, renamed);
+            fs::create_directory(folder);
         }
         Pump(300);
         main->PushButton1->Push();
         ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
         const std::string& text = messages.texts[0];
-        EXPECT_EQ(text.rfind("The recording could not be saved: ", 0), 0u) << text;
-        EXPECT_NE(text.find(movie.string()), std::string::npos) << text;
-        EXPECT_NE(text.find(wholeFolder ? "its folder was deleted" : "the file was deleted"),
-                  std::string::npos)
-            << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
         Pump(300);
-        EXPECT_EQ(MovieWindows(), windowsBefore);
+        EXPECT_EQ(MovieWindows(), windowsBefore + (c.opens ? 1 : 0));
         EXPECT_EQ(main->PushButton1->Caption(), "Record");
         EXPECT_EQ(main->Timer2->Mode(), 2);
         EXPECT_FALSE(fs::exists(movie));
+        if (c.opens) {
+            EXPECT_EQ(text, "\"Quorvane.mov\" was moved while it was recorded; it is whole at \"" +
+                                (renamed / "Quorvane.mov").string() + "\".");
+            EXPECT_GT(FramesIn(Probe(renamed / "Quorvane.mov")), 0);
+            CloseMovieWindows();
+        } else {
+            EXPECT_EQ(text.rfind("The recording could not be saved: ", 0), 0u) << text;
+            EXPECT_NE(text.find(movie.string()), std::string::npos) << text;
+        }
     }
 }
 
