@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sys/mount.h>
 
 #include "TestApp.h"
@@ -14,6 +15,7 @@
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
+#include "recording/screenWin.h"
 
 using namespace platform;
 
@@ -262,6 +264,40 @@ TEST(Preferences, WriteOnAFullDiskSaysWhyAndKeepsTheOldFile) {
     EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
     EXPECT_EQ(testapp::ReadFile(testapp::PrefsPath()), first);
     EXPECT_FALSE(fs::exists(folder / ".Tillowen Prefs.new"));
+}
+
+// Region origins at the integer limits (a damaged or foreign file) come back as positions a
+// screen can have, so the region window's frame around them is no overflow (UBSan in the asan
+// tree); positions within that range are kept.
+TEST(Preferences, RegionOriginsAtTheIntegerLimitsAreKeptToScreenPositions) {
+    testapp::StartProgram();
+    constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        int x, y, wantX, wantY;
+    } cases[] = {{kMin, kMax, -32768, 32767}, {kMax, kMin, 32767, -32768}, {-5000, 20000, -5000, 20000}};
+    for (const auto& c : cases) {
+        auto main = Main::Instance();
+        main->posX = c.x;
+        main->posY = c.y;
+        auto& action = *Quorvane_Module::KeyActions[3];
+        action.posX = c.y;
+        action.posY = c.x;
+        Save();
+        testapp::RestartProgram();
+        main = Main::Instance();
+        EXPECT_EQ(main->posX, c.wantX) << c.x;
+        EXPECT_EQ(main->posY, c.wantY) << c.y;
+        EXPECT_EQ(Quorvane_Module::KeyActions[3]->posX, c.wantY) << c.y;
+        EXPECT_EQ(Quorvane_Module::KeyActions[3]->posY, c.wantX) << c.x;
+        // The record start's region window opens around the origin, and is cancelled.
+        main->CheckBox4->SetValue(false);
+        main->StartRecord();
+        auto region = screenWin::Instance();
+        EXPECT_TRUE(region->Visible());
+        region->Cancel();
+        EXPECT_FALSE(main->isRecording);
+    }
 }
 
 TEST(Preferences, CursorNameThatIsNoPlainFileNameKeepsTheBuiltInPointer) {
