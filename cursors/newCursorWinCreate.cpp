@@ -3,7 +3,6 @@
 // write never leaves a half cursor behind under the user's name.
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 #include "app/FileTypes.h"
 #include "app/Quorvane_Module.h"
@@ -110,7 +109,8 @@ void newCursorWin::PushButton3_Action() {
     }
     const Picture& sized = pic1 ? *pic1 : *pic2;
     const int w = sized.Width(), h = sized.Height();
-    constexpr int kLargest = std::numeric_limits<std::int16_t>::max(); // the file's size fields
+    // What the reader takes: a larger picture would make a file no one can load.
+    constexpr int kLargest = Quorvane_Module::kLargestCursorSide;
     if (w > kLargest || h > kLargest) {
         RefuseCreate("A cursor picture is at most " + std::to_string(kLargest) +
                      " pixels wide and high; this one is " + std::to_string(w) + " x " + std::to_string(h) +
