@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "app/BinaryStreamModule.h"
 #include "app/CaptureModule.h"
@@ -93,6 +94,14 @@ private:
     BinaryStream& s_;
 };
 
+// A position on the screens as the file gives it, kept to what a screen position can be (X11
+// names them in 16 signed bits): the program's arithmetic on it (the region window's frame, the
+// camera's moves) never overflows.
+int ScreenPosition(std::int32_t at) {
+    return std::clamp<std::int32_t>(at, std::numeric_limits<std::int16_t>::min(),
+                                    std::numeric_limits<std::int16_t>::max());
+}
+
 void ReadFields(PrefReader& r) {
     auto main = Main::Instance();
     auto mon = monitorWin::Instance();
@@ -113,8 +122,8 @@ void ReadFields(PrefReader& r) {
     KeyControl = r.Boolean();
     KeyShift = r.Boolean();
     main->PopupMenu1->SetListIndex(r.Int16());
-    main->posX = r.Int32();
-    main->posY = r.Int32();
+    main->posX = ScreenPosition(r.Int32());
+    main->posY = ScreenPosition(r.Int32());
     for (int i = 0; i < 12; ++i) {
         r.Int32();
         r.Int32();
@@ -137,8 +146,8 @@ void ReadFields(PrefReader& r) {
         for (int i = 1; i <= m; ++i) {
             a.tbool[static_cast<std::size_t>(i)] = r.Boolean();
         }
-        a.posX = r.Int32();
-        a.posY = r.Int32();
+        a.posX = ScreenPosition(r.Int32());
+        a.posY = ScreenPosition(r.Int32());
     }
     audioSettings = r.LongString();
     main->CheckBox4->SetValue(r.Boolean());
@@ -303,13 +312,10 @@ void SavePref() {
     }
     stream->SetLength(0);
     WriteFields(*stream);
-    errno = 0;
-    bool ok = stream->Flush();
-    const int writeError = errno;
+    stream->Flush();
     stream->Close();
-    if (!ok || stream->WriteError()) {
-        ReportFailure(failed, "cannot write \"" + temp->AbsolutePath() + "\"" +
-                                  (writeError ? std::string(": ") + std::strerror(writeError) : ""));
+    if (stream->WriteError()) {
+        ReportFailure(failed, "cannot write \"" + temp->AbsolutePath() + "\": " + stream->WriteErrorReason());
         temp->Delete();
     } else if (std::rename(temp->Path().c_str(), target->Path().c_str()) != 0) {
         ReportFailure(failed, "cannot replace \"" + target->AbsolutePath() + "\": " + std::strerror(errno));

@@ -55,8 +55,9 @@ PicturePtr LoadCursor(const FolderItemPtr& item) {
     double oy = s->ReadDouble();
     int w = s->ReadInt16();
     int h = s->ReadInt16();
-    // Only a file of exactly the size its width and height give is a cursor file.
-    if (w < 1 || h < 1 || length != 20 + 6LL * w * h) {
+    // Only a file of exactly the size its width and height give is a cursor file, and only a
+    // size a pointer picture can have: a sparse file can claim 32767 x 32767 at little cost.
+    if (w < 1 || h < 1 || w > kLargestCursorSide || h > kLargestCursorSide || length != 20 + 6LL * w * h) {
         return nullptr;
     }
     auto pic = std::make_shared<Picture>(w, h);

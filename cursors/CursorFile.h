@@ -7,10 +7,16 @@
 
 namespace Quorvane_Module {
 
+// The largest pointer picture, in pixels a side: larger ones would cover most of a screen, and
+// take seconds and gigabytes to load at every stop. Files that declare more are refused as
+// damaged, and the cursor editor makes none.
+inline constexpr int kLargestCursorSide = 1024;
+
 // The folder "Cursors" beside the program, made when missing.
 platform::FolderItemPtr CursorFolder();
 // The cursor's picture with its mask, and its offset into CursorOffsetX/Y; nil (offsets kept)
-// for a missing, unreadable or damaged file.
+// for a missing, unreadable or damaged file (one whose length is not what its size gives, or
+// whose size is beyond kLargestCursorSide).
 platform::PicturePtr LoadCursor(const platform::FolderItemPtr& item);
 // LoadCursor that leaves CursorOffsetX/Y as they were.
 platform::PicturePtr LoadCursor2(const platform::FolderItemPtr& item);

@@ -1,11 +1,8 @@
 // "Create": the writer of cursor files. The file goes to a hidden temporary name in the cursor
 // folder first and takes its real name only once it is complete, so a full disk or a failing
 // write never leaves a half cursor behind under the user's name.
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "app/FileTypes.h"
 #include "app/Quorvane_Module.h"
@@ -32,11 +29,10 @@ std::string Quoted(const std::string& text) {
     return "\u201c" + text + "\u201d";
 }
 
-// Why the system refused the file, with errno as the failing call left it. The file has a
-// hidden temporary name until it is complete: the folder is what the user knows.
-std::string CannotWrite(const FolderItem& folder, int error) {
-    return "Cannot write into " + Quoted(folder.AbsolutePath()) +
-           (error ? std::string(": ") + std::strerror(error) : ".");
+// Why the system refused the file, in the file layer's words. The file has a hidden temporary
+// name until it is complete: the folder is what the user knows.
+std::string CannotWrite(const FolderItem& folder, const std::string& reason) {
+    return "Cannot write into " + Quoted(folder.AbsolutePath()) + (reason.empty() ? "." : ": " + reason);
 }
 
 // The block of W x H pixels, column by column, red, green, blue; pixels the picture does not
@@ -113,7 +109,8 @@ void newCursorWin::PushButton3_Action() {
     }
     const Picture& sized = pic1 ? *pic1 : *pic2;
     const int w = sized.Width(), h = sized.Height();
-    constexpr int kLargest = std::numeric_limits<std::int16_t>::max(); // the file's size fields
+    // What the reader takes: a larger picture would make a file no one can load.
+    constexpr int kLargest = Quorvane_Module::kLargestCursorSide;
     if (w > kLargest || h > kLargest) {
         RefuseCreate("A cursor picture is at most " + std::to_string(kLargest) +
                      " pixels wide and high; this one is " + std::to_string(w) + " x " + std::to_string(h) +
@@ -121,10 +118,10 @@ void newCursorWin::PushButton3_Action() {
         return;
     }
     auto temp = TemporaryChild(*folder, fileName);
-    errno = 0;
-    auto stream = temp ? temp->CreateBinaryFile(*FileTypes::CursorFile()) : nullptr;
+    std::string reason;
+    auto stream = temp ? temp->CreateBinaryFile(*FileTypes::CursorFile(), &reason) : nullptr;
     if (!stream) {
-        RefuseCreate(CannotWrite(*folder, errno));
+        RefuseCreate(CannotWrite(*folder, reason));
         return;
     }
 
@@ -144,9 +141,9 @@ void newCursorWin::PushButton3_Action() {
     stream->WriteInt16(static_cast<std::int16_t>(h));
     stream->Write(PixelBlock(*pic1, w, h));
     stream->Write(PixelBlock(*pic2, w, h));
-    bool written = stream->Flush() && !stream->WriteError();
-    const int writeErrno = written ? 0 : errno;
+    stream->Flush();
     stream->Close();
+    const bool written = !stream->WriteError();
 
     // A hard link takes the name only while it is free, so a file made meanwhile under the same
     // name is never replaced; a file system without hard links gets a rename.
@@ -160,7 +157,7 @@ void newCursorWin::PushButton3_Action() {
     }
     temp->Delete();
     if (!written) {
-        RefuseCreate(CannotWrite(*folder, writeErrno));
+        RefuseCreate(CannotWrite(*folder, stream->WriteErrorReason()));
         return;
     }
     if (ec) {

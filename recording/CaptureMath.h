@@ -10,11 +10,11 @@
 
 namespace CaptureMath {
 
-// A rate at which frames come at all: only 0 makes none (a recording at that rate ends with an
-// empty video track). Rates that give no interval to wait (negative, NaN, infinite) make a frame
-// on every pass.
+// A rate at which frames come at all: only +0 makes none (a recording at that rate ends with an
+// empty video track). Rates that give no interval to wait (negative, -0 among them, NaN,
+// infinite) make a frame on every pass: 1 / -0 is minus infinity.
 inline bool RateMakesFrames(double fps) {
-    return fps != 0;
+    return fps != 0 || std::signbit(fps);
 }
 
 // A frame is due unless a whole frame interval has not yet passed since the last one; with no

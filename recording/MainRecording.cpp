@@ -110,9 +110,10 @@ void Main::DoRecord() {
         } else {
             Hide();
             Quorvane_Module::HideMovieWindows();
-            // Only an old movie file is replaced: a folder or a pipe of that name stays, and
-            // the start fails on it.
-            if (f->IsRegularFile()) {
+            // Only an old movie file is replaced, and a link of that name goes (the link, never
+            // what it points to, which may be missing): a folder or a pipe stays, and the start
+            // fails on it.
+            if (f->Alias() || f->IsRegularFile()) {
                 f->Delete();
             }
             std::string reason;
@@ -487,6 +488,12 @@ void Main::Retime() {
 }
 
 namespace {
+bool HoldsNothing(const EditableMovie& movie) {
+    auto video = movie.VideoTrack(1);
+    auto sound = movie.SoundTrack(1);
+    return (!video || video->Duration() <= 0) && (!sound || sound->Duration() <= 0);
+}
+
 // The last line of the stop's message: what the movie holds.
 std::string MovieHolds(const std::string& name, const EditableMovie& movie, bool soundWanted,
                        bool soundLost) {
@@ -515,17 +522,36 @@ void Main::FinishStop() {
         if (!leftOut.empty()) {
             soundFailures_.push_back(leftOut);
         }
+        // A movie whose file was moved while it ran (its folder renamed) was saved where it is
+        // now: the user is told where, and that is the movie opened.
+        std::string moved;
+        if (auto now = kept && f ? m->File() : nullptr; now && now->Path() != f->Path()) {
+            moved = "\"" + f->Name() + "\" was moved while it was recorded; it is whole at \"" +
+                    now->AbsolutePath() + "\".";
+            f = now;
+        }
+        // A recording stopped by a failure before anything reached the disk leaves no empty
+        // movie behind, and none is opened.
+        const bool empty = kept && !stopReason_.empty() && HoldsNothing(*m);
+        if (empty && f && f->IsRegularFile() && f->Delete()) {
+            recordingSaved_ = false;
+        }
         // Whatever went wrong is told at once, with what the movie holds after it.
-        if (!stopReason_.empty() || !soundFailures_.empty() || !kept) {
+        if (!stopReason_.empty() || !soundFailures_.empty() || !kept || !moved.empty()) {
             const std::string name = f ? f->Name() : std::string("The movie");
             std::string message = stopReason_.empty() ? "" : "The recording stopped: " + stopReason_ + "\n";
             for (const auto& failure : soundFailures_) {
                 message += failure + "\n";
             }
-            if (kept) {
-                message += MovieHolds(name, *m, AudioOn, !leftOut.empty());
-            } else {
+            if (!kept) {
                 message += "The recording could not be saved: " + reason;
+            } else if (empty && !recordingSaved_) {
+                message += "\"" + name + "\" was not kept: no picture reached the disk.";
+            } else if (!stopReason_.empty() || !soundFailures_.empty()) {
+                message += MovieHolds(name, *m, AudioOn, !leftOut.empty());
+            }
+            if (!moved.empty()) {
+                message += (message.empty() ? "" : "\n") + moved;
             }
             completionMessage_ = message;
         }

@@ -10,35 +10,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "UniqueFd.h"
+
 namespace platform::common {
 
 inline constexpr const char* kNotRegularFile = "not a regular file";
 
 // A descriptor on the regular file at `path` (through links), opened with `flags` (O_CREAT and
 // O_EXCL as open(2) takes them; O_TRUNC only empties a file found regular) and close-on-exec.
-// -1 when it cannot be had, with *reason set to the system's words or kNotRegularFile, and
+// Empty when it cannot be had, with *reason set to the system's words or kNotRegularFile, and
 // *error to errno's value (0 for a file that is there but no regular file).
-inline int OpenRegularFile(const char* path, int flags, std::string* reason, int* error = nullptr,
-                           mode_t mode = 0644) {
+inline UniqueFd OpenRegularFile(const char* path, int flags, std::string* reason, int* error = nullptr,
+                                mode_t mode = 0644) {
     const bool truncate = (flags & O_TRUNC) != 0;
-    int fd = ::open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    int failure = fd < 0 ? errno : 0;
-    bool refused = fd < 0;
-    if (fd >= 0) {
+    UniqueFd fd(::open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+    int failure = fd ? 0 : errno;
+    bool refused = !fd;
+    if (fd) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0) {
+        if (::fstat(fd.get(), &st) != 0) {
             failure = errno;
             refused = true;
         } else if (!S_ISREG(st.st_mode)) {
             refused = true;
-        } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-                   (truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        } else if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0 ||
+                   (truncate && st.st_size != 0 && ::ftruncate(fd.get(), 0) != 0)) {
             failure = errno;
             refused = true;
         }
         if (refused) {
-            ::close(fd);
-            fd = -1;
+            fd.Reset();
         }
     }
     if (refused) {

@@ -1,6 +1,7 @@
 #include "platform/framework/BinaryStream.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -15,10 +16,19 @@ BinaryStream::~BinaryStream() {
 void BinaryStream::Close() {
     if (file_) {
         if (std::fclose(file_) != 0 && writable_) {
-            writeError_ = true;
+            Failed();
         }
         file_ = nullptr;
     }
+}
+
+void BinaryStream::Failed() {
+    // A short write may leave errno untouched: it is still an input/output failure.
+    const int error = errno != 0 ? errno : EIO;
+    if (writeErrorReason_.empty()) {
+        writeErrorReason_ = std::strerror(error);
+    }
+    writeError_ = true;
 }
 
 std::int64_t BinaryStream::Position() const {
@@ -50,7 +60,7 @@ void BinaryStream::SetLength(std::int64_t length) {
     }
     std::fflush(file_);
     if (ftruncate(fileno(file_), length) != 0) {
-        writeError_ = true;
+        Failed();
     }
     if (Position() > length) {
         fseeko(file_, length, SEEK_SET);
@@ -66,8 +76,14 @@ void BinaryStream::ReadRaw(void* out, std::size_t n) {
 }
 
 void BinaryStream::WriteRaw(const void* data, std::size_t n) {
-    if (!file_ || !writable_ || std::fwrite(data, 1, n, file_) != n) {
-        writeError_ = true;
+    if (!file_ || !writable_) {
+        errno = EBADF;
+        Failed();
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(data, 1, n, file_) != n) {
+        Failed();
     }
 }
 
@@ -164,8 +180,9 @@ bool BinaryStream::Flush() {
     if (!file_) {
         return false;
     }
+    errno = 0;
     if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) {
-        writeError_ = true;
+        Failed();
     }
     return !writeError_;
 }

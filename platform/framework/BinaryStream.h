@@ -27,6 +27,8 @@ public:
     bool EndOfFile() const { return eof_; }
     // True when a write or flush has failed since the stream was opened.
     bool WriteError() const { return writeError_; }
+    // The system's words for the first write, flush or close that failed; empty while none has.
+    const std::string& WriteErrorReason() const { return writeErrorReason_; }
 
     std::uint8_t ReadUInt8();
     std::int16_t ReadInt16();
@@ -53,11 +55,15 @@ private:
     void WriteRaw(const void* data, std::size_t n);
     template <class T> T ReadNumber();
     template <class T> void WriteNumber(T value);
+    // Marks the stream failed, keeping the reason of the first failure (errno as the failed call
+    // left it).
+    void Failed();
 
     std::FILE* file_;
     bool writable_;
     bool eof_ = false;
     bool writeError_ = false;
+    std::string writeErrorReason_;
 };
 
 using BinaryStreamPtr = std::shared_ptr<BinaryStream>;

@@ -204,17 +204,18 @@ void FolderItem::SetMacCreator(const std::string& code) const {
 namespace {
 std::FILE* OpenStream(const fs::path& path, int flags, const char* mode, std::string* reason) {
     // Made as fopen makes files: readable and writable by all, as far as the umask allows.
-    int fd = common::OpenRegularFile(path.c_str(), flags, reason, nullptr, 0666);
-    if (fd < 0) {
+    common::UniqueFd fd = common::OpenRegularFile(path.c_str(), flags, reason, nullptr, 0666);
+    if (!fd) {
         return nullptr;
     }
-    std::FILE* f = fdopen(fd, mode);
+    std::FILE* f = fdopen(fd.get(), mode);
     if (!f) {
         if (reason) {
             *reason = std::strerror(errno);
         }
-        close(fd);
+        return nullptr;
     }
+    fd.Release(); // the stream closes it
     return f;
 }
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <unistd.h>
 
 #include "platform/common/RegularFile.h"
 #include "platform/framework/FolderItem.h"
@@ -20,13 +19,11 @@ Picture::~Picture() = default;
 PicturePtr Picture::Open(const FolderItem& file) {
     // A named pipe or a device chosen in place of a picture would block the reader.
     QFile device;
-    const int fd = common::OpenRegularFile(file.Path().c_str(), O_RDONLY, nullptr);
-    if (fd < 0 || !device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    common::UniqueFd fd = common::OpenRegularFile(file.Path().c_str(), O_RDONLY, nullptr);
+    if (!fd || !device.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         return nullptr;
     }
+    fd.Release(); // the device closes it
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     QImage img = reader.read();

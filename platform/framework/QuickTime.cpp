@@ -137,6 +137,10 @@ bool EditableMovie::CommitChanges(std::string* reason, std::string* leftOut) {
     return false;
 }
 
+FolderItemPtr EditableMovie::File() const {
+    return movie_->path().empty() ? nullptr : FolderItem::FromPath(movie_->path());
+}
+
 bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart, std::string* reason) {
     std::string error;
     tillowen::movie::FlattenOptions options;

@@ -94,6 +94,9 @@ public:
     // frames that reached its file; when its sound no longer fits on the disk it is saved with
     // its pictures alone (true), and `leftOut` (when given) says so and why.
     bool CommitChanges(std::string* reason = nullptr, std::string* leftOut = nullptr);
+    // The file the movie is saved in: for a recording whose file was moved while it ran (its
+    // folder renamed), where CommitChanges found and saved it.
+    FolderItemPtr File() const;
     // A self-contained copy of the movie in the destination; false on failure (reason as above).
     bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr);
     // Appends the stretch [start, start + duration) seconds of the source at the end.

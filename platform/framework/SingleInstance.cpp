@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/common/UniqueFd.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -38,34 +40,7 @@ constexpr std::size_t kMaxConnections = 16;
 // again, rather than being woken for the same waiting connection at once, over and over.
 constexpr int kOutOfDescriptorsPauseMs = 250;
 
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    UniqueFd& operator=(UniqueFd&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void Reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
+using common::UniqueFd;
 
 std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);

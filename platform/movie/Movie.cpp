@@ -276,10 +276,11 @@ std::shared_ptr<Track> Movie::newVideoTrack(int width, int height, double fps) {
     if (!recordingFile_) {
         throw MovieError("Only a movie created in a file can record pictures");
     }
-    // A rate of 0 times no picture but still makes a track: it is never given a picture and is
-    // kept in the file empty. A rate that names no interval (negative, NaN, infinite) puts no wait
-    // between pictures: each lasts one tick of the 1/60 s clock until the caller retimes it.
-    if (fps != 0 && !(fps > 0 && std::isfinite(fps))) {
+    // A rate of +0 times no picture but still makes a track: it is never given a picture and is
+    // kept in the file empty. A rate that names no interval (negative, -0 among them, NaN,
+    // infinite) puts no wait between pictures: each lasts one tick of the 1/60 s clock until the
+    // caller retimes it.
+    if ((fps != 0 || std::signbit(fps)) && !(fps > 0 && std::isfinite(fps))) {
         fps = kTickRate;
     }
     std::int64_t frameDuration = 0;
@@ -514,12 +515,12 @@ void Movie::commitChanges(std::string* leftOut) {
         try {
             inPlace = MovieWriter(*this).commitInPlace(*recordingFile_, recordingDataStart_, leftOut);
         } catch (const MovieError&) {
-            checkRecordingFileThere();
+            followRecordingFile();
             throw;
         }
-        // Written all the same: a file moved away is still a movie. One deleted is lost with its
-        // last descriptor, and the user must not look for it.
-        checkRecordingFileThere();
+        // Written all the same: a file moved away is still a movie, saved where it is now. One
+        // deleted is lost with its last descriptor, and the user must not look for it.
+        followRecordingFile();
         if (inPlace) {
             return;
         }
@@ -583,16 +584,17 @@ void Movie::readSamplesFromSavedFile() noexcept {
     frames_.reset();
 }
 
-void Movie::checkRecordingFileThere() const {
-    if (recordingFile_->stillAtPath()) {
+void Movie::followRecordingFile() {
+    if (const auto now = recordingFile_->whereNow()) {
+        path_ = *now;
         return;
     }
     std::error_code ec;
     const std::filesystem::path folder = path_.parent_path();
     const bool folderThere = folder.empty() || std::filesystem::is_directory(folder, ec);
     throw MovieError::aboutFile("Cannot keep", path_,
-                                folderThere ? "the file was deleted or replaced while it was recorded"
-                                            : "its folder was deleted or moved while it was recorded");
+                                folderThere ? "the file was deleted while it was recorded"
+                                            : "its folder was deleted while it was recorded");
 }
 
 bool Movie::commitChanges(std::string& error, std::string* leftOut) noexcept {

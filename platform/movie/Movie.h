@@ -110,8 +110,9 @@ public:
     // Writes the movie into its own file: the header of a recording, or the edits of an opened
     // movie (through a temporary file renamed over the old one), which afterwards reads the new
     // file while its undo state still reads the old one. Throws MovieError; the old file is left
-    // intact on failure. A recording whose file or folder went away while it ran fails,
-    // naming the file. When a recording's sound no longer fits on its disk, the pictures are
+    // intact on failure. A recording whose file or folder went away while it ran fails, naming
+    // the file; one whose file was moved (its folder renamed) is saved where it is now, and
+    // path() says where. When a recording's sound no longer fits on its disk, the pictures are
     // kept alone and `leftOut` (when given) says what was left out and why; else it is not set.
     void commitChanges(std::string* leftOut = nullptr);
     bool commitChanges(std::string& error, std::string* leftOut = nullptr) noexcept;
@@ -137,8 +138,9 @@ private:
     // After a save of an opened movie: the edits read their samples from the file just written,
     // while the undo state keeps those of the replaced file.
     void readSamplesFromSavedFile() noexcept;
-    // Throws MovieError naming the recording's file when its path no longer leads to it.
-    void checkRecordingFileThere() const;
+    // Follows the recording's file to where it is now (path_ becomes that place); throws
+    // MovieError naming the file when it was deleted.
+    void followRecordingFile();
 
     std::int32_t handle_ = 0;
     std::filesystem::path path_;

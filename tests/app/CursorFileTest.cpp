@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "TestApp.h"
@@ -98,6 +99,22 @@ TEST_F(CursorFileTest, DamagedFilesGiveNilAndKeepTheOffsets) {
         EXPECT_EQ(Quorvane_Module::CursorOffsetX, -16.5);
         EXPECT_EQ(Quorvane_Module::CursorOffsetY, 3.25);
     }
+    // Sizes beyond a pointer picture, in sparse files exactly as long as the size gives (32767 x
+    // 32767 claims 6 GB): refused from the header alone, not read for seconds into gigabytes.
+    const int most = Quorvane_Module::kLargestCursorSide;
+    struct Size {
+        int w, h;
+    } sizes[] = {{32767, 32767}, {most + 1, 1}, {1, most + 1}};
+    for (const auto& size : sizes) {
+        auto file = FileWith(BE(1) + BE(2) + BE16(size.w) + BE16(size.h));
+        std::filesystem::resize_file(file->Path(), 20 + 6ull * static_cast<unsigned>(size.w) *
+                                                            static_cast<unsigned>(size.h));
+        EXPECT_FALSE(Quorvane_Module::LoadCursor(file)) << size.w << " x " << size.h;
+        EXPECT_EQ(Quorvane_Module::CursorOffsetX, -16.5);
+    }
+    auto largest = Quorvane_Module::LoadCursor(FileWith(CursorBytes(0, 0, most, 1)));
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->Width(), most);
     EXPECT_FALSE(Quorvane_Module::LoadCursor(nullptr));
     EXPECT_FALSE(Quorvane_Module::LoadCursor(FolderItem::FromPath(testapp::TempDir() / "missing.kvz")));
 }

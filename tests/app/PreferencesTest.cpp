@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
+#include <sys/mount.h>
 
 #include "TestApp.h"
 #include "app/App.h"
@@ -12,6 +15,7 @@
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
+#include "recording/screenWin.h"
 
 using namespace platform;
 
@@ -231,6 +235,69 @@ TEST(Preferences, FailedWriteLeavesTheOldFile) {
     Main::Instance()->Quality = 10;
     Quorvane_Module::SavePref();
     EXPECT_EQ(testapp::ReadFile(testapp::PrefsPath()), first);
+}
+
+// A full disk: the write fails with the system's reason in the report, the old file stays whole
+// and the temporary file goes.
+TEST(Preferences, WriteOnAFullDiskSaysWhyAndKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    testapp::StartProgram();
+    const fs::path folder = testapp::PrefsPath().parent_path();
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small disk needs root";
+    }
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    const std::string first = Save();
+    {
+        std::ofstream fill(folder / "fill", std::ios::binary);
+        const std::string block(512, 'x');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    Main::Instance()->Quality = 10;
+    ::testing::internal::CaptureStderr();
+    Quorvane_Module::SavePref();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(testapp::ReadFile(testapp::PrefsPath()), first);
+    EXPECT_FALSE(fs::exists(folder / ".Tillowen Prefs.new"));
+}
+
+// Region origins at the integer limits (a damaged or foreign file) come back as positions a
+// screen can have, so the region window's frame around them is no overflow (UBSan in the asan
+// tree); positions within that range are kept.
+TEST(Preferences, RegionOriginsAtTheIntegerLimitsAreKeptToScreenPositions) {
+    testapp::StartProgram();
+    constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        int x, y, wantX, wantY;
+    } cases[] = {{kMin, kMax, -32768, 32767}, {kMax, kMin, 32767, -32768}, {-5000, 20000, -5000, 20000}};
+    for (const auto& c : cases) {
+        auto main = Main::Instance();
+        main->posX = c.x;
+        main->posY = c.y;
+        auto& action = *Quorvane_Module::KeyActions[3];
+        action.posX = c.y;
+        action.posY = c.x;
+        Save();
+        testapp::RestartProgram();
+        main = Main::Instance();
+        EXPECT_EQ(main->posX, c.wantX) << c.x;
+        EXPECT_EQ(main->posY, c.wantY) << c.y;
+        EXPECT_EQ(Quorvane_Module::KeyActions[3]->posX, c.wantY) << c.y;
+        EXPECT_EQ(Quorvane_Module::KeyActions[3]->posY, c.wantX) << c.x;
+        // The record start's region window opens around the origin, and is cancelled.
+        main->CheckBox4->SetValue(false);
+        main->StartRecord();
+        auto region = screenWin::Instance();
+        EXPECT_TRUE(region->Visible());
+        region->Cancel();
+        EXPECT_FALSE(main->isRecording);
+    }
 }
 
 TEST(Preferences, CursorNameThatIsNoPlainFileNameKeepsTheBuiltInPointer) {

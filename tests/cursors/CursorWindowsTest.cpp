@@ -200,6 +200,33 @@ TEST_F(CursorWindowsTest, CreateRefusesAnExistingNameAndMissingPictures) {
     EXPECT_EQ(left, std::vector<std::string>{"Taken.kvz"});
 }
 
+// A picture larger than a pointer picture can be is refused, naming the limit, and makes no
+// file: the reader would refuse it. The largest one is written and reads back.
+TEST_F(CursorWindowsTest, CreateRefusesPicturesLargerThanAPointerCanBe) {
+    const int most = Quorvane_Module::kLargestCursorSide;
+    struct Case {
+        int w, h;
+        bool made;
+    } cases[] = {{most + 1, 1, false}, {1, most + 1, false}, {most, 2, true}};
+    for (const auto& c : cases) {
+        const std::string name = "Big" + std::to_string(c.w) + "x" + std::to_string(c.h);
+        auto messages = Create(name, Pattern(c.w, c.h, 1), nullptr);
+        if (c.made) {
+            EXPECT_TRUE(messages.empty()) << name;
+            EXPECT_TRUE(Quorvane_Module::LoadCursor(platform::FolderItem::FromPath(folder / (name + ".kvz"))))
+                << name;
+        } else {
+            EXPECT_EQ(messages,
+                      std::vector<std::string>{"Error occurred while creating the cursor file.\n\n"
+                                               "A cursor picture is at most " +
+                                               std::to_string(most) + " pixels wide and high; this one is " +
+                                               std::to_string(c.w) + " x " + std::to_string(c.h) + "."});
+            EXPECT_FALSE(fs::exists(folder / (name + ".kvz")));
+        }
+        editor->Close();
+    }
+}
+
 // A cursor folder on a full disk or a read-only one: Create says so, with the system's words,
 // and leaves no file (not even its temporary one).
 TEST_F(CursorWindowsTest, CreateOnAFullOrReadOnlyDiskSaysWhyAndLeavesNoFile) {

@@ -33,8 +33,9 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A video track for each rate the settings can hold: 0 makes an empty track that is still saved
-// and read back; every other rate takes pictures, those that name no interval at one a tick.
+// A video track for each rate the settings can hold: +0 makes an empty track that is still saved
+// and read back; every other rate takes pictures, those that name no interval (-0 among them) at
+// one a tick.
 struct RateCase {
     const char* name;
     double fps;
@@ -82,7 +83,7 @@ TEST_P(MovieFrameRates, MakeAMovieThatIsSavedAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Movie, MovieFrameRates,
-    ::testing::Values(RateCase{"Zero", 0, 0, 0}, RateCase{"NegativeZero", -0.0, 0, 0},
+    ::testing::Values(RateCase{"Zero", 0, 0, 0}, RateCase{"NegativeZero", -0.0, 3, 60},
                       RateCase{"Negative", -1, 3, 60},
                       RateCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 3, 60},
                       RateCase{"Infinite", std::numeric_limits<double>::infinity(), 3, 60},
@@ -345,7 +346,7 @@ TEST(MovieRecordingGone, CommitFailsNamingTheMovie) {
         const char* name;
         const char* says;
     } cases[] = {{"file deleted", "the file was deleted"},
-                 {"file replaced", "the file was deleted or replaced"},
+                 {"file replaced", "the file was deleted"},
                  {"folder deleted", "its folder was deleted"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,6 +372,47 @@ TEST(MovieRecordingGone, CommitFailsNamingTheMovie) {
         EXPECT_TRUE(contains(error, file.string())) << error;
         EXPECT_TRUE(contains(error, c.says)) << error;
         if (kind == "file replaced") {
+            EXPECT_EQ(test::run("cat '" + file.string() + "'"), "another file");
+        }
+    }
+}
+
+// The recording's file moved while the recording runs (its folder renamed, or the file renamed)
+// and something new made under the old name: the movie is saved whole where the file is now, and
+// the new file of the old name is left alone.
+TEST(MovieRecordingMoved, IsSavedWhereItIsNow) {
+    struct Case {
+        const char* name;
+        std::filesystem::path (*move)(const std::filesystem::path& file); // gives the new place
+    } cases[] = {{"folder renamed",
+                  [](const std::filesystem::path& file) {
+                      const auto renamed = file.parent_path().parent_path() / "renamed";
+                      std::filesystem::rename(file.parent_path(), renamed);
+                      std::filesystem::create_directory(file.parent_path());
+                      return renamed / file.filename();
+                  }},
+                 {"file renamed", [](const std::filesystem::path& file) {
+                      const auto renamed = file.parent_path() / "Quorvane old.mov";
+                      std::filesystem::rename(file, renamed);
+                      std::ofstream(file) << "another file";
+                      return renamed;
+                  }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        const auto file = dir / "folder" / "Quorvane.mov";
+        std::filesystem::create_directory(file.parent_path());
+        auto movie = Movie::create(file);
+        auto track = movie->newVideoTrack(64, 48, 10);
+        for (int i = 0; i < 3; ++i) {
+            track->appendPicture(test::testPicture(64, 48, i).view());
+        }
+        const auto now = c.move(file);
+        std::string error;
+        ASSERT_TRUE(movie->commitChanges(error)) << error;
+        EXPECT_EQ(movie->path(), now);
+        EXPECT_EQ(countFrames(now), 3);
+        if (std::filesystem::exists(file)) {
             EXPECT_EQ(test::run("cat '" + file.string() + "'"), "another file");
         }
     }

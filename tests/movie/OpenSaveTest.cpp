@@ -84,6 +84,35 @@ TEST_F(MovieOpened, FilesThatAreNoMoviesAreRefusedWithAMessage) {
     EXPECT_THROW(Movie::open(text), MovieError);
 }
 
+// A file cut short (a copy that stopped) is refused as one that ends early, not as a failing
+// disk; cut after its header it opens with what it holds.
+TEST_F(MovieOpened, FilesCutShortSayTheyEndEarly) {
+    for (const std::string name : {"x.mkv", "x.mov"}) {
+        const auto whole = dir / name;
+        make(whole, "-c:v mjpeg -c:a pcm_s16le");
+        std::string bytes;
+        {
+            std::ifstream in(whole, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto cut = dir / ("cut-" + name);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 100);
+        std::string error;
+        EXPECT_FALSE(Movie::open(cut, error)) << name;
+        EXPECT_EQ(error.find("Input/output error"), std::string::npos) << error;
+        if (name == "x.mkv") {
+            EXPECT_EQ(error, "\u201c" + cut.string() + "\u201d: the file ends early");
+        }
+    }
+    const auto mkv = dir / "x.mkv";
+    const auto half = dir / "half.mkv";
+    std::filesystem::copy_file(mkv, half);
+    std::filesystem::resize_file(half, std::filesystem::file_size(mkv) / 2);
+    auto movie = Movie::open(half);
+    ASSERT_TRUE(movie->videoTrack(1));
+    EXPECT_GT(movie->videoTrack(1)->duration(), 0);
+}
+
 TEST_F(MovieOpened, CutThenSaveMakesTheFileShorterByTheCut) {
     auto movie = Movie::open(source);
     const auto frameAfterCut = movie->frameAt(at(*movie, 1.05));

@@ -123,6 +123,18 @@ TEST_F(OpenMovieTest, WhatIsNoMovieIsRefusedWithAMessage) {
         EXPECT_GT(detail.size(), file.size()) << "no reason given";
         EXPECT_EQ(detail.find("annot read"), std::string::npos) << "the title again: " << detail;
     }
+    // A movie cut short (a copy that stopped): the file ends early, which is no disk fault.
+    const auto whole = MakeMovie(dir / "whole.mkv", 64, 48);
+    ASSERT_FALSE(whole.empty());
+    const auto cut = dir / "cut.mkv";
+    testapp::WriteFile(cut, testapp::ReadFile(whole).substr(0, 100));
+    {
+        moviestest::DialogAnswerer answerer;
+        App().OpenMovie(FolderItem::FromPath(cut));
+        EXPECT_EQ(answerer.Messages(),
+                  std::vector<std::string>{"Cannot read that Format\n\n\u201c" + cut.string() +
+                                           "\u201d: the file ends early"});
+    }
     // A missing file and no file at all pass in silence.
     moviestest::DialogAnswerer answerer;
     App().OpenMovie(FolderItem::FromPath(dir / "missing.mov"));

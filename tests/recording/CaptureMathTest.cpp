@@ -21,8 +21,8 @@ TEST(CaptureMath, FrameSpacingInTicks) {
                  {0.5, 120},
                  // No frame at all: no rate.
                  {0, -1},
-                 {-0.0, -1},
                  // No interval to wait: due at once, so on every pass.
+                 {-0.0, 0},
                  {-5, 0},
                  {std::nan(""), 0},
                  {INFINITY, 0},
@@ -35,6 +35,7 @@ TEST(CaptureMath, FrameSpacingInTicks) {
             }
         }
         EXPECT_EQ(first, c.firstDueTick) << c.fps << " fps";
+        EXPECT_EQ(RateMakesFrames(c.fps), c.firstDueTick >= 0) << c.fps << " fps";
     }
 }
 

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MoviesTestSupport.h"
@@ -110,6 +113,15 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     return files;
 }
 
+// Every entry under `folder` with what a file holds, one a line.
+std::string Listing(const fs::path& folder) {
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        out += e.path().string() + (e.is_regular_file() ? ": " + testapp::ReadFile(e.path()) : "/") + "\n";
+    }
+    return out;
+}
+
 // The video track's size and the frames decoded, as ffprobe reads the movie.
 std::string Probe(const fs::path& movie) {
     return testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
@@ -136,6 +148,23 @@ bool Readable(const fs::path& movie) {
         "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movie.string() +
         "' 2>&1");
     return out.rfind("mov,", 0) == 0 && out.find('\n') == out.size() - 1;
+}
+
+// Runs the test case `name` of this suite again as the user nobody, on the same display, and
+// checks that it passes there: folder permissions do not stop root.
+void PassesAsNobody(const std::string& name) {
+    std::string templ = "/tmp/tillowen-nobody.XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path runtime = templ;
+    ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
+                                "' XDG_RUNTIME_DIR='" + runtime.string() +
+                                "' PULSE_SERVER=unix:/nonexistent '" + self +
+                                "' --gtest_filter=RecordingFailures." + name + " 2>&1";
+    std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    fs::remove_all(runtime);
 }
 
 class RecordingFailures : public ::testing::Test {
@@ -195,6 +224,7 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
     } cases[] = {{"0", 0, 0},
                  // No interval to wait: a frame on every pass.
                  {"-1", -1, -1},
+                 {"-0", -0.0, -1},
                  {"NaN", std::nan(""), -1},
                  {"+inf", INFINITY, -1},
                  {"-inf", -INFINITY, -1},
@@ -351,6 +381,80 @@ TEST_F(RecordingFailures, AStartThatCannotMakeItsMovieSaysWhyAndLeavesNoFile) {
     }
 }
 
+// What lies at the movie's path when a recording starts: an old movie and a link (dangling or
+// not) make way, the link's target never touched; a folder or a pipe stays, and the start says
+// why it cannot record. The movie's name is one no entry of the folder has, so something lies
+// there only when the folder cannot be listed: a drop folder the user may write into but not
+// read (run as the user nobody, as root reads every folder).
+TEST_F(RecordingFailures, OnlyAnOldMovieOrALinkAtTheMoviesPathMakesWay) {
+    if (::geteuid() == 0) {
+        PassesAsNobody("OnlyAnOldMovieOrALinkAtTheMoviesPathMakesWay");
+        return;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& movie, const fs::path& elsewhere)> make;
+        const char* refusal; // empty: the recording is made
+    } cases[] = {
+        {"an old movie", [](const fs::path& movie, const fs::path&) { testapp::WriteFile(movie, "old"); },
+         ""},
+        {"a dangling link",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "missing.mov", movie);
+         },
+         ""},
+        {"a link to the user's file",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             testapp::WriteFile(elsewhere / "keep.mov", "the user's");
+             fs::create_symlink(elsewhere / "keep.mov", movie);
+         },
+         ""},
+        {"a link to a folder",
+         [](const fs::path& movie, const fs::path& elsewhere) {
+             fs::create_directory(elsewhere / "folder");
+             fs::create_symlink(elsewhere / "folder", movie);
+         },
+         ""},
+        {"a folder", [](const fs::path& movie, const fs::path&) { fs::create_directory(movie); },
+         "Is a directory"},
+        {"a pipe",
+         [](const fs::path& movie, const fs::path&) { ASSERT_EQ(::mkfifo(movie.c_str(), 0644), 0); },
+         "not a regular file"},
+    };
+    main->FPS = 10;
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->isFitDimensions = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = testapp::TempDir(), elsewhere = testapp::TempDir();
+        const fs::path movie = folder / "Quorvane.mov";
+        c.make(movie, elsewhere);
+        const auto kindBefore = fs::symlink_status(movie).type();
+        const std::string targetsBefore = Listing(elsewhere);
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+        MessageWatch messages;
+        if (std::string(c.refusal).empty()) {
+            RecordAndStop(folder, 500);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(movie)));
+            EXPECT_TRUE(Readable(movie));
+            EXPECT_GT(FramesIn(Probe(movie)), 0);
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+            CloseMovieWindows();
+        } else {
+            Start(folder);
+            ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 3000)) << "no message";
+            EXPECT_NE(messages.texts[0].find("Quorvane.mov"), std::string::npos) << messages.texts[0];
+            EXPECT_NE(messages.texts[0].find(c.refusal), std::string::npos) << messages.texts[0];
+            EXPECT_EQ(fs::symlink_status(movie).type(), kindBefore);
+            EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(FilesIn(folder).size(), 1u);
+        EXPECT_EQ(Listing(elsewhere), targetsBefore) << "a link's target was touched";
+    }
+}
+
 TEST_F(RecordingFailures, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
     auto folder = testapp::TempDir() / "small disk";
     fs::create_directory(folder);
@@ -416,8 +520,9 @@ TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
         // Three pictures 4 s apart: 8 s of sound outgrow the room kept for the header.
         {"full before the sound is merged", "mjpa", 0.25, "320", "240", 0, 3,
          "\"Quorvane.mov\" holds the pictures without the sound.", "video\n", true},
+        // Nothing is kept: no empty movie stays behind, and no window opens.
         {"full before the first picture", "raw ", 10, "1440", "900", 512 * 1024, 0,
-         "\"Quorvane.mov\" holds nothing: no picture reached the disk.", "video\n", false},
+         "\"Quorvane.mov\" was not kept: no picture reached the disk.", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,11 +555,21 @@ TEST_F(RecordingFailures, AFullDiskIsToldWithWhatTheMovieHolds) {
             main->PushButton1->Push();
         }
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 10000));
-        EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        const bool kept = std::string(c.streams) != "";
+        if (kept) {
+            EXPECT_TRUE(WaitFor([&] { return MovieWindows() > windowsBefore; }, 4000)) << "no movie window";
+        }
         Pump(600); // a message comes with the window
+        EXPECT_EQ(MovieWindows() > windowsBefore, kept);
         const fs::path movie = disk.Folder() / "Quorvane.mov";
-        EXPECT_EQ(Streams(movie), c.streams);
-        EXPECT_EQ(FramesIn(Probe(movie)) > 0, c.anyFrame);
+        EXPECT_EQ(fs::exists(movie), kept);
+        auto names = disk.Names();
+        names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
+        EXPECT_EQ(names, kept ? std::vector<std::string>{"Quorvane.mov"} : std::vector<std::string>{});
+        if (kept) {
+            EXPECT_EQ(Streams(movie), c.streams);
+            EXPECT_EQ(FramesIn(Probe(movie)) > 0, c.anyFrame);
+        }
         if (std::string(c.says).empty()) {
             EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
         } else {
@@ -562,16 +677,26 @@ TEST_F(RecordingFailures, SoundFailuresAreToldWithThePictures) {
 }
 
 // The recording's file, or its whole save folder, deleted while it runs: the stop says that
-// the movie could not be kept, naming it, and opens no window.
-TEST_F(RecordingFailures, AMovieDeletedWhileRecordingIsToldAsNotKept) {
+// the movie could not be kept, naming it, and opens no window. A save folder renamed while it
+// runs, with a new folder made under its old name: the movie is whole in the renamed folder,
+// the stop says so, and that movie opens.
+TEST_F(RecordingFailures, AMovieDeletedOrMovedWhileRecordingIsToldAsItIs) {
     main->Compression = main->compressionTypes.front();
     main->FPS = 10;
     main->EditField2->SetText("320");
     main->EditField3->SetText("240");
     main->isFitDimensions = false;
-    for (const bool wholeFolder : {false, true}) {
-        SCOPED_TRACE(wholeFolder ? "the save folder" : "the movie");
-        const fs::path folder = testapp::TempDir() / "Movies";
+    struct Case {
+        const char* name;
+        const char* says;
+        bool opens;
+    } cases[] = {{"the movie deleted", "the file was deleted", false},
+                 {"the save folder deleted", "its folder was deleted", false},
+                 {"the save folder renamed", "was moved while it was recorded; it is whole at", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = testapp::TempDir();
+        const fs::path folder = base / "Movies", renamed = base / "Movies renamed";
         fs::create_directory(folder);
         MessageWatch messages;
         const int windowsBefore = MovieWindows();
@@ -580,25 +705,34 @@ TEST_F(RecordingFailures, AMovieDeletedWhileRecordingIsToldAsNotKept) {
         Pump(500);
         const fs::path movie = folder / "Quorvane.mov";
         ASSERT_TRUE(fs::exists(movie));
-        if (wholeFolder) {
+        const std::string kind = c.name;
+        if (kind == "the movie deleted") {
+            fs::remove(movie);
+        } else if (kind == "the save folder deleted") {
             fs::remove_all(folder);
         } else {
-            fs::remove(movie);
+            fs::rename(folder, renamed);
+            fs::create_directory(folder);
         }
         Pump(300);
         main->PushButton1->Push();
         ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
         const std::string& text = messages.texts[0];
-        EXPECT_EQ(text.rfind("The recording could not be saved: ", 0), 0u) << text;
-        EXPECT_NE(text.find(movie.string()), std::string::npos) << text;
-        EXPECT_NE(text.find(wholeFolder ? "its folder was deleted" : "the file was deleted"),
-                  std::string::npos)
-            << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
         Pump(300);
-        EXPECT_EQ(MovieWindows(), windowsBefore);
+        EXPECT_EQ(MovieWindows(), windowsBefore + (c.opens ? 1 : 0));
         EXPECT_EQ(main->PushButton1->Caption(), "Record");
         EXPECT_EQ(main->Timer2->Mode(), 2);
         EXPECT_FALSE(fs::exists(movie));
+        if (c.opens) {
+            EXPECT_EQ(text, "\"Quorvane.mov\" was moved while it was recorded; it is whole at \"" +
+                                (renamed / "Quorvane.mov").string() + "\".");
+            EXPECT_GT(FramesIn(Probe(renamed / "Quorvane.mov")), 0);
+            CloseMovieWindows();
+        } else {
+            EXPECT_EQ(text.rfind("The recording could not be saved: ", 0), 0u) << text;
+            EXPECT_NE(text.find(movie.string()), std::string::npos) << text;
+        }
     }
 }
 
@@ -736,18 +870,7 @@ TEST_F(RecordingFailures, PreferencesBeyondTheDesktopAreBroughtOntoIt) {
 // test runs again as the user nobody, on the same display.
 TEST_F(RecordingFailures, AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile) {
     if (::geteuid() == 0) {
-        std::string templ = "/tmp/tillowen-nobody.XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        const fs::path runtime = templ;
-        ASSERT_EQ(std::system(("chown nobody '" + runtime.string() + "'").c_str()), 0);
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string command =
-            "runuser -u nobody -- env DISPLAY='" + std::string(std::getenv("DISPLAY")) +
-            "' XDG_RUNTIME_DIR='" + runtime.string() + "' PULSE_SERVER=unix:/nonexistent '" + self +
-            "' --gtest_filter=RecordingFailures.AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile 2>&1";
-        std::string output = testsupport::CommandOutput(command + "; echo exit=$?");
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        fs::remove_all(runtime);
+        PassesAsNobody("AFolderTheUserMayNotWriteIntoSaysWhyAndLeavesNoFile");
         return;
     }
     auto folder = testapp::TempDir() / "read-only";

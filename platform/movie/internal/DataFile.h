@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "common/UniqueFd.h"
 
 namespace tillowen::movie {
 
@@ -19,6 +22,8 @@ public:
     enum class Mode { Read, Create };
     // Throws MovieError naming the file (for Create, its folder too) and the system's reason.
     DataFile(const std::filesystem::path& path, Mode mode);
+    // Reads the file behind a descriptor already opened and checked as a regular file.
+    DataFile(const std::filesystem::path& path, platform::common::UniqueFd readable);
     ~DataFile();
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
@@ -27,9 +32,15 @@ public:
     // Whether the path still names this file: false once the file, or a folder above it, was
     // deleted, moved or replaced after it was opened.
     bool stillAtPath() const;
+    // Where the file is now: its path while that still names it, else the path the system knows
+    // it by after a move (its folder renamed, say); nothing once it is deleted.
+    std::optional<std::filesystem::path> whereNow() const;
     // Whether Create made the file (rather than emptying one that was there).
     bool created() const { return created_; }
     void read(std::int64_t position, std::int32_t size, std::uint8_t* into) const;
+    // Up to `size` bytes from `position`, as one read gives them: the count read (0 at the end of
+    // the file), or minus errno's value.
+    std::int64_t readSome(std::int64_t position, std::int32_t size, std::uint8_t* into) const;
     // Appends at the end and returns where the bytes went. The first failure (the disk is full,
     // an I/O error) ends appending: this and every later append throw MovieError with its reason,
     // and the data before stays as it was.
@@ -49,12 +60,13 @@ public:
     void releaseRoom();
 
 private:
+    void measure();
     // Makes sure the bytes up to `upTo` are allocated; errno's value on failure, else 0.
     int allocateUpTo(std::int64_t upTo);
     int allocate(std::int64_t from, std::int64_t to);
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    platform::common::UniqueFd fd_;
     bool created_ = false;
     mutable std::mutex mutex_;
     std::int64_t end_ = 0;

@@ -3,6 +3,7 @@
 #include "CodecDescription.h"
 #include "DataFile.h"
 #include "Ffmpeg.h"
+#include "FileReadIo.h"
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
@@ -49,30 +50,51 @@ MovieError unreadable(const std::filesystem::path& file, const std::string& why)
     return MovieError("\u201c" + file.string() + "\u201d: " + why);
 }
 
+// A file open for reading and its demuxer. The demuxer reads through the descriptor that was
+// checked as a regular file, never the path again: nothing can be put in the file's place
+// between the check and the reading.
+struct Input {
+    std::shared_ptr<DataFile> file;
+    std::unique_ptr<FileReadIo> io;
+    ff::InputPtr format; // closed before the reader it uses goes
+};
+
 // The demuxer of a file, with its streams found; refuses what is no movie.
-ff::InputPtr openInput(const std::filesystem::path& path) {
+Input openInput(const std::filesystem::path& path) {
     // The reader would wait on a named pipe or a device until something writes to it: only a
     // regular file is opened at all.
     std::string refusal;
     int error = 0;
-    const int probe = platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &refusal, &error);
-    if (probe < 0) {
+    platform::common::UniqueFd fd =
+        platform::common::OpenRegularFile(path.c_str(), O_RDONLY, &refusal, &error);
+    if (!fd) {
         throw error == 0 ? unreadable(path, refusal) : MovieError::aboutFile("Cannot open", path, refusal);
     }
-    ::close(probe);
-    AVFormatContext* raw = nullptr;
+    Input input;
+    input.file = std::make_shared<DataFile>(path, std::move(fd));
+    input.io = std::make_unique<FileReadIo>(input.file);
+    AVFormatContext* raw = ff::allocated(avformat_alloc_context());
+    raw->pb = input.io->context();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The reader's name for the file, in its messages; a failed open frees the context.
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR) || rc == AVERROR(ENOTDIR) ||
-        rc == AVERROR(EIO)) {
-        // The file itself cannot be had: say so in the system's words, not as a format problem.
-        throw MovieError::aboutFile("Cannot open", path, ff::errorText(rc));
-    }
+    const auto failed = [&](int code) -> MovieError {
+        if (input.io->readFailed()) {
+            // The disk refused a read: say so in the system's words, not as a format problem.
+            return MovieError::aboutFile("Cannot open", path, ff::errorText(code));
+        }
+        if ((code == AVERROR(EIO) || code == AVERROR_EOF) && input.io->reachedEnd()) {
+            // The reader ran out of file before what the file announces: cut short.
+            return unreadable(path, "the file ends early");
+        }
+        return unreadable(path, ff::errorText(code));
+    };
     if (rc < 0) {
-        throw unreadable(path, ff::errorText(rc));
+        throw failed(rc);
     }
-    ff::InputPtr input(raw);
+    input.format.reset(raw);
     if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
-        throw unreadable(path, ff::errorText(found));
+        throw failed(found);
     }
     return input;
 }
@@ -110,10 +132,11 @@ public:
     // QuickTime-family files keep each sample's bytes in one piece at its position.
     bool inPlace() const { return inPlace_; }
 
-    // Where the samples' bytes are read from: the file itself, or a scratch copy of them.
-    void openData(const std::filesystem::path& path) {
+    // Where the samples' bytes are read from: the file itself (the one the demuxer read), or a
+    // scratch copy of them.
+    void openData(std::shared_ptr<DataFile> file) {
         if (inPlace_) {
-            data_ = std::make_shared<DataFile>(path, DataFile::Mode::Read);
+            data_ = std::move(file);
             return;
         }
         const std::filesystem::path scratch = scratchPath();
@@ -341,17 +364,17 @@ private:
 };
 
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
-    ff::InputPtr input = openInput(path);
-    Opening opening(path, input.get());
+    Input input = openInput(path);
+    Opening opening(path, input.format.get());
     opening.chooseStreams();
     if (!opening.hasStreams()) {
-        if (opening.inPlace() && input->nb_streams == 0) {
+        if (opening.inPlace() && input.format->nb_streams == 0) {
             // A recording stopped before its first picture: a movie with nothing in it.
             return Movie::createInMemory(600);
         }
         throw unreadable(path, "it holds no picture or sound");
     }
-    opening.openData(path);
+    opening.openData(input.file);
     if (!opening.readIndex()) {
         opening.readPackets();
     }
