@@ -11,6 +11,10 @@
 extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
+
+// Exported by the library, declared only in its private headers: the optimal code lengths for
+// symbol counts (freq[256] is used by the function itself).
+void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* htbl, long freq[]);
 }
 
 namespace tillowen::movie {
@@ -80,6 +84,34 @@ boolean growDestination(j_compress_ptr cinfo) {
 
 void termDestination(j_compress_ptr) {}
 
+// Makes `table` (built for one picture, so it codes only the symbols that picture used) code
+// every symbol of its kind, keeping the lengths of the codes it had nearly as they were: the
+// symbols it lacked get long codes.
+void completeTable(j_compress_ptr cinfo, JHUFF_TBL* table, bool dc) {
+    long freq[257] = {};
+    int k = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int n = 0; n < table->bits[length]; ++n) {
+            freq[table->huffval[k++]] = 1L << (20 - length);
+        }
+    }
+    if (dc) {
+        for (int size = 0; size <= 11; ++size) {
+            freq[size] = std::max(freq[size], 1L);
+        }
+    } else {
+        freq[0x00] = std::max(freq[0x00], 1L); // end of block
+        freq[0xf0] = std::max(freq[0xf0], 1L); // sixteen zeros
+        for (int run = 0; run < 16; ++run) {
+            for (int size = 1; size <= 10; ++size) {
+                freq[run << 4 | size] = std::max(freq[run << 4 | size], 1L);
+            }
+        }
+    }
+    jpeg_gen_optimal_table(cinfo, table, freq);
+    table->sent_table = FALSE;
+}
+
 } // namespace
 
 struct JpegCompressor::State {
@@ -120,7 +152,7 @@ bool setUp(jpeg_compress_struct& cinfo, ErrorManager& err, Destination& dest, bo
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo); // YCbCr 4:2:0, JFIF, the standard Huffman tables
     cinfo.dct_method = JDCT_ISLOW;
-    cinfo.optimize_coding = FALSE;
+    cinfo.optimize_coding = TRUE; // for the first picture
     cinfo.JFIF_major_version = 1;
     cinfo.JFIF_minor_version = 2;
     cinfo.density_unit = 0;
@@ -133,7 +165,7 @@ bool setUp(jpeg_compress_struct& cinfo, ErrorManager& err, Destination& dest, bo
     return true;
 }
 
-bool run(jpeg_compress_struct& cinfo, ErrorManager& err, JSAMPROW* rows, int height) {
+bool run(jpeg_compress_struct& cinfo, ErrorManager& err, JSAMPROW* rows, int height, bool completeTables) {
     if (setjmp(err.jump)) {
         jpeg_abort_compress(&cinfo);
         return false;
@@ -144,6 +176,16 @@ bool run(jpeg_compress_struct& cinfo, ErrorManager& err, JSAMPROW* rows, int hei
                              static_cast<JDIMENSION>(height) - cinfo.next_scanline);
     }
     jpeg_finish_compress(&cinfo);
+    if (completeTables) {
+        for (int n = 0; n < 2; ++n) {
+            if (cinfo.dc_huff_tbl_ptrs[n]) {
+                completeTable(&cinfo, cinfo.dc_huff_tbl_ptrs[n], true);
+            }
+            if (cinfo.ac_huff_tbl_ptrs[n]) {
+                completeTable(&cinfo, cinfo.ac_huff_tbl_ptrs[n], false);
+            }
+        }
+    }
     return true;
 }
 
@@ -184,9 +226,15 @@ std::span<const std::uint8_t> JpegCompressor::compress(const std::uint8_t* rows,
         s.rows[static_cast<std::size_t>(y)] =
             const_cast<JSAMPROW>(rows + static_cast<std::ptrdiff_t>(stride) * y); // only read
     }
-    if (!run(s.cinfo, s.err, s.rows.data(), height_)) {
+    // Every so often a picture gets Huffman tables made for it, which the pictures after it
+    // use too: a desktop's flat areas then cost a bit or two per block where the standard tables
+    // take six. Tables made for each picture would take twice the time.
+    const bool refresh = pictures_ % kTableRefresh == 0;
+    s.cinfo.optimize_coding = refresh ? TRUE : FALSE;
+    if (!run(s.cinfo, s.err, s.rows.data(), height_, refresh)) {
         throw MovieError(std::string("JPEG compression failed: ") + s.err.message);
     }
+    ++pictures_;
     const std::size_t size = s.bytes.size() - s.dest.pub.free_in_buffer;
     return {s.bytes.data(), size};
 }

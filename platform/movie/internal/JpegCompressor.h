@@ -13,12 +13,14 @@ namespace tillowen::movie {
 // without an intermediate picture. The quantiser q (1 finest to 31) scales one table shared by all
 // three components, the MPEG intra matrix times q / 8 with a DC step of 8, as the FFmpeg Motion
 // JPEG encoder does at that quantiser (with AC steps a little wider, see table()), so a movie keeps
-// its size and quality whichever of the two made its frames. The standard Huffman tables are used:
-// tables made for each picture would save some 4 % of the size for twice the time.
+// its size and quality whichever of the two made its frames. Huffman tables are made for the first
+// picture and every kTableRefresh-th after it, and used for those between.
 //
 // Threads: one thread at a time.
 class JpegCompressor {
 public:
+    static constexpr int kTableRefresh = 64;
+
     // Pictures of width x height pixels (the rows handed in may be longer and more numerous: the
     // top-left part is compressed).
     JpegCompressor(int width, int height, int quantiser);
@@ -43,6 +45,7 @@ private:
     int width_;
     int height_;
     int quantiser_;
+    std::int64_t pictures_ = 0;
 };
 
 } // namespace tillowen::movie
