@@ -49,6 +49,7 @@ ours() {
   for _ in $(seq 1 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
   kill $app 2>/dev/null || true
   wait $app 2>/dev/null || true
+  [ -s "$movie" ] || { echo failed; return; } # the start did not take: the pair is run again
   f=$(frames_of "$movie"); d=$(duration_of "$movie")
   echo "$(echo "$c1 - $c0" | bc) $(echo "$x1 - $x0" | bc) $(echo "$f / $d" | bc -l) $(echo "$(stat -c %s "$movie") / $f" | bc -l)"
 }
@@ -93,7 +94,12 @@ for size in "${sizes[@]}"; do
 
   : >"$work/pairs"
   for i in $(seq 1 "$pairs"); do
-    if [ $((i % 2)) -eq 1 ]; then a=$(ours); b=$(theirs); else b=$(theirs); a=$(ours); fi
+    for _ in 1 2 3; do
+      if [ $((i % 2)) -eq 1 ]; then a=$(ours); b=$(theirs); else b=$(theirs); a=$(ours); fi
+      [ "$a" != failed ] && break
+      echo "$size pair $i: our recording did not start; the pair is run again"
+    done
+    [ "$a" != failed ] || fail "our recording did not start three times"
     echo "$a $b" >>"$work/pairs"
     awk -v s="$seconds" -v i="$i" -v z="$size" '{
       printf "%s pair %d: ours %.2f ms/frame at %.1f fps (X server %.2f), ffmpeg %.2f ms/frame at %.1f fps (X server %.2f): ratio %.2f\n",
