@@ -176,6 +176,7 @@ void Main::DoRecord() {
                 frame->SetSize(MW, MH);
             }
             StartAudio();
+            RecordTimer->SetPeriod(1); // the first pass at once; later ones at each tick
             RecordTimer->SetMode(2);
         }
     } catch (const std::exception& e) {
@@ -226,6 +227,10 @@ std::string Main::OfferedCompressor() {
 void Main::RecordTimer_Action() {
     if (!StopRecording) {
         NextFrame();
+        // Nothing is done before the next tick: the timer sleeps until then.
+        if (RecordTimer->Mode() != 0) {
+            RecordTimer->SetPeriod(CaptureMath::MillisecondsToNextTick(Microseconds()));
+        }
     } else {
         RecordTimer->SetMode(0);
         StopRecord();
