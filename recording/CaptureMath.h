@@ -10,6 +10,14 @@
 
 namespace CaptureMath {
 
+// Whole milliseconds from `microseconds` (on the clock the ticks of 1/60 s count) to the start of
+// the next tick, at least 1: the capture loop does work at most once per tick, so its timer sleeps
+// that long instead of waking every millisecond.
+inline int MillisecondsToNextTick(double microseconds) {
+    const double next = std::floor(microseconds * 60 / 1e6 + 1) * 1e6 / 60;
+    return std::max(1, static_cast<int>(std::ceil((next - microseconds) / 1000)));
+}
+
 // A rate at which frames come at all: only +0 makes none (a recording at that rate ends with an
 // empty video track). Rates that give no interval to wait (negative, -0 among them, NaN,
 // infinite) make a frame on every pass: 1 / -0 is minus infinity.

@@ -177,6 +177,7 @@ void Main::DoRecord() {
                 frame->SetSize(MW, MH);
             }
             StartAudio();
+            RecordTimer->SetPeriod(1); // the first pass at once; later ones at each tick
             RecordTimer->SetMode(2);
         }
     } catch (const std::exception& e) {
@@ -227,6 +228,10 @@ std::string Main::OfferedCompressor() {
 void Main::RecordTimer_Action() {
     if (!StopRecording) {
         NextFrame();
+        // Nothing is done before the next tick: the timer sleeps until then.
+        if (RecordTimer->Mode() != 0) {
+            RecordTimer->SetPeriod(CaptureMath::MillisecondsToNextTick(Microseconds()));
+        }
     } else {
         RecordTimer->SetMode(0);
         StopRecord();
@@ -321,17 +326,19 @@ void Main::MakeFrame() {
     if (W <= 0 || H <= 0) {
         return; // a fitted size of nothing makes no frame
     }
-    if (!p2 || p2->Width() != W || p2->Height() != H) {
-        p2 = std::make_shared<Picture>(W, H);
-    }
     if (frameTime.empty()) {
         captureStart = Ticks();
         if (AudioOn) {
             Need(audioGrabber).StartRecord();
         }
     }
-    // The grab rectangle, scaled into the whole frame; parts off the screen are black.
-    ScreenshotRectInto(*p2, lx2, ly2, MW, MH);
+    // The grab rectangle, scaled into the whole frame; parts off the screen are black. Each frame
+    // is a new picture on pixels of its own, which the track takes over without a copy once the
+    // pointer and the stamp are drawn into them.
+    p2 = ScreenshotFrame(lx2, ly2, MW, MH, W, H);
+    if (!p2) {
+        p2 = std::make_shared<Picture>(W, H); // no display to grab: a blank frame, as ever
+    }
     int gx = System::MouseX() - lx2;
     int gy = System::MouseY() - ly2;
     Graphics& g = p2->Graphics();

@@ -1,81 +1,121 @@
 #!/usr/bin/env bash
-# Records a 1920x1080 region 1:1 at 30 fps ('mjpa', quality 75, pointer and date stamp on) on an
-# Xvfb display of its own with a moving pattern, and beside it, on the same display for the same
-# time, ffmpeg's X11 grabber encoding Motion JPEG at the same quantiser (quality 75 = q 8). Prints CPU seconds per frame and frames per
-# second for both.
-#   bench/recording/run-record-bench.sh <build dir> [seconds]
+# The recording's CPU per frame beside ffmpeg's X11 grabber doing the same job: the whole screen
+# of an Xvfb display of each size (with a moving pattern) recorded 1:1 at 30 fps into Motion JPEG
+# A, 4:2:0 full range at quantiser 9 (our quality 75), the pointer drawn; ours with the date stamp
+# too. The two take turns (ours first in odd pairs, ffmpeg first in even ones) so that the load
+# of a shared machine falls on both alike. Each run is measured over a window of `seconds` that
+# starts a second into it: the CPU time of the recorder and of the X server (which makes the
+# grabs for both), and the frames delivered. Prints each pair, then for each size the median of
+# the ratios of CPU per frame (ours / ffmpeg) with min and max, the rates, the X server's CPU per frame on each side and the size of a frame in both files.
+#   bench/recording/run-record-bench.sh <build dir> [seconds] [pairs] [sizes...]
+#   (defaults: 10 s, 5 pairs, 1280x720 1920x1080 2560x1440)
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 seconds=${2:-10}
+pairs=${3:-5}
+shift $(($# < 3 ? $# : 3))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1280x720 1920x1080 2560x1440)
 exe="$build/tillowen"
 pattern="$build/tests/recording/tw_pattern"
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/session-helpers.sh"
 private_runtime_dir
 unset PULSE_SERVER
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
-"$pattern" 0 0 1920 1080 & pids+=($!)
-# Starts the program and waits for its main window.
-start_app() {
-  "$exe" & app=$!; pids+=($app)
-  for _ in $(seq 1 100); do xdo search --onlyvisible --name '^Tillowen' >/dev/null 2>&1 && break; sleep 0.1; done
-}
+hz=$(getconf CLK_TCK)
+cpu() { awk -v hz="$hz" '{ printf "%.3f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+frames_of() { ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
+duration_of() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
 # The start/stop combination, held long enough for the key poll to see it.
 combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
-# A recording starts: the combination, then Return in the region window.
-start_recording() { sleep 1; combination; sleep 1.5; xdo key Return; }
-cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
-# Preferences: capture 1920 x 1080 at (0, 0), date stamp on, no fitting, no sound.
-start_app
-sleep 0.5
-xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
-xdo key ctrl+q; wait $app || true
-prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
-size=$(stat -c %s "$prefs")
-put() { printf "$2" | dd of="$prefs" bs=1 seek="$1" conv=notrunc status=none; }
-put 21 '\x00\x00\x07\x80'   # width 1920
-put 25 '\x00\x00\x04\x38'   # height 1080
-put 37 '\x01'               # date stamp
-put $((size - 5)) '\x00'    # no fitting
-# "Record Audio": the Boolean after the action blocks' sound settings; found from the end.
-start_app
-start_recording
-c0=$(cpu $app); t0=$(date +%s.%N)
-sleep "$seconds"
-c1=$(cpu $app); t1=$(date +%s.%N)
-combination
-movie="$HOME/Desktop/Quorvane.mov"
-for _ in $(seq 1 100); do [ -s "$movie" ] && break; sleep 0.2; done
-sleep 2
-frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$movie")
-dur=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie")
-awk -v c="$(echo "$c1 - $c0" | bc)" -v f="$frames" -v d="$dur" -v w="$(echo "$t1 - $t0" | bc)" 'BEGIN {
-  printf "tillowen: %d frames in %.2f s of movie = %.1f fps; CPU %.2f s over %.1f s = %.2f ms per frame\n", f, d, f / d, c, w, 1000 * c / (f * w / d) }'
+# One of our recordings of the whole screen; prints "cpu xcpu fps bytes".
+ours() {
+  local movie="$HOME/Desktop/Quorvane.mov" app c0 x0 c1 x1 f d
+  rm -f "$movie"
+  "$exe" & app=$!
+  main_window >/dev/null
+  sleep 1
+  combination; sleep 1.5; xdo key Return
+  sleep 1
+  c0=$(cpu $app); x0=$(cpu $xvfb)
+  sleep "$seconds"
+  c1=$(cpu $app); x1=$(cpu $xvfb)
+  combination
+  for _ in $(seq 1 100); do [ -s "$movie" ] && break; sleep 0.2; done
+  sleep 2
+  activate "$(main_window)" || true
+  xdo key ctrl+q || true
+  for _ in $(seq 1 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+  kill $app 2>/dev/null || true
+  wait $app 2>/dev/null || true
+  [ -s "$movie" ] || { echo failed; return; } # the start did not take: the pair is run again
+  f=$(frames_of "$movie"); d=$(duration_of "$movie")
+  echo "$(echo "$c1 - $c0" | bc) $(echo "$x1 - $x0" | bc) $(echo "$f / $d" | bc -l) $(echo "$(stat -c %s "$movie") / $f" | bc -l)"
+}
 
-# Passes that make no frame: the same recording at frame rate 0, so every pass of the capture
-# loop (at most 60 a second, each behind 1-ms timer ticks) only polls keys and moves the camera.
-rm -f "$movie"
-xdo windowactivate --sync "$(xdo search --onlyvisible --name '^Tillowen' | head -1)" || true
-xdo key ctrl+q; wait $app || true
-put 2 '\x00\x00\x00\x00\x00\x00\x00\x00' # frame rate 0
-start_app
-start_recording
-sleep 1
-c0=$(cpu $app)
-sleep "$seconds"
-c1=$(cpu $app)
-combination
-awk -v c="$(echo "$c1 - $c0" | bc)" -v s="$seconds" 'BEGIN {
-  printf "tillowen, no frames: CPU %.3f s over %d s = %.3f ms per pass (60 passes a second)\n", c, s, 1000 * c / (60 * s) }'
+# ffmpeg's grabber on the same screen; prints "cpu xcpu fps bytes".
+theirs() {
+  local out="$work/ff.mov" ff c0 x0 c1 x1 f d
+  ffmpeg -hide_banner -loglevel error -f x11grab -framerate 30 -video_size "$size" -i "$DISPLAY" \
+    -t $((seconds + 2)) -c:v mjpeg -tag:v mjpa -pix_fmt yuvj420p -q:v 9 -y "$out" </dev/null & ff=$!
+  sleep 1
+  c0=$(cpu $ff); x0=$(cpu $xvfb)
+  sleep "$seconds"
+  c1=$(cpu $ff); x1=$(cpu $xvfb)
+  wait $ff
+  f=$(frames_of "$out"); d=$(duration_of "$out")
+  echo "$(echo "$c1 - $c0" | bc) $(echo "$x1 - $x0" | bc) $(echo "$f / $d" | bc -l) $(echo "$(stat -c %s "$out") / $f" | bc -l)"
+}
 
-# ffmpeg's own grabber on the same display for the same time.
-/usr/bin/time -f "%U %S" -o "$work/ff.time" ffmpeg -hide_banner -loglevel error -f x11grab -framerate 30 \
-  -video_size 1920x1080 -i "$DISPLAY" -t "$seconds" -c:v mjpeg -q:v 8 -y "$work/ff.mov"
-ffr=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$work/ff.mov")
-awk -v f="$ffr" -v s="$seconds" '{ c = $1 + $2; printf "ffmpeg x11grab: %d frames in %d s = %.1f fps; CPU %.2f s = %.2f ms per frame\n", f, s, f / s, c, 1000 * c / f }' "$work/ff.time"
+for size in "${sizes[@]}"; do
+  w=${size%x*}; h=${size#*x}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!; pids+=($xvfb)
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+  : >"$work/display"
+  openbox --sm-disable >/dev/null 2>&1 & wm=$!; pids+=($wm)
+  sleep 0.5
+  "$pattern" 0 0 "$w" "$h" & pat=$!; pids+=($pat)
+  # Preferences: capture the whole screen at (0, 0), date stamp on, no fitting, no sound.
+  rm -rf "$XDG_CONFIG_HOME"/*
+  "$exe" & app=$!
+  main_window >/dev/null; sleep 0.5
+  activate "$(main_window)" || true
+  xdo key ctrl+q; wait $app || true
+  prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
+  psize=$(stat -c %s "$prefs")
+  put() { printf "$2" | dd of="$prefs" bs=1 seek="$1" conv=notrunc status=none; }
+  put 21 "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' 0 0 $((w >> 8)) $((w & 255)))"
+  put 25 "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' 0 0 $((h >> 8)) $((h & 255)))"
+  put 37 '\x01'                # date stamp
+  put $((psize - 5)) '\x00'    # no fitting
+
+  : >"$work/pairs"
+  for i in $(seq 1 "$pairs"); do
+    for _ in 1 2 3; do
+      if [ $((i % 2)) -eq 1 ]; then a=$(ours); b=$(theirs); else b=$(theirs); a=$(ours); fi
+      [ "$a" != failed ] && break
+      echo "$size pair $i: our recording did not start; the pair is run again"
+    done
+    [ "$a" != failed ] || fail "our recording did not start three times"
+    echo "$a $b" >>"$work/pairs"
+    awk -v s="$seconds" -v i="$i" -v z="$size" '{
+      printf "%s pair %d: ours %.2f ms/frame at %.1f fps (X server %.2f), ffmpeg %.2f ms/frame at %.1f fps (X server %.2f): ratio %.2f\n",
+        z, i, 1000 * $1 / ($3 * s), $3, 1000 * $2 / ($3 * s), 1000 * $5 / ($7 * s), $7, 1000 * $6 / ($7 * s),
+        ($1 / $3) / ($5 / $7) }' <<<"$a $b"
+  done
+  ratios=$(awk '{ print ($1 / $3) / ($5 / $7) }' "$work/pairs" | sort -g | tr '\n' ' ')
+  awk -v s="$seconds" -v z="$size" -v ratios="$ratios" '{
+      ox += $2 / $3; fx += $6 / $7; of += $3; ff += $7; ob += $4; fb += $8; oc += $1 / $3; fc += $5 / $7 }
+    END {
+      n = split(ratios, r, " ")
+      med = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+      printf "%s: CPU per frame ours / ffmpeg median %.2f (min %.2f, max %.2f) over %d pairs; ours %.2f ms/frame at %.1f fps, ffmpeg %.2f ms/frame at %.1f fps; X server %.2f vs %.2f ms/frame; bytes per frame %.0f vs %.0f kB\n",
+        z, med, r[1], r[n], n, 1000 * oc / (NR * s), of / NR, 1000 * fc / (NR * s), ff / NR, 1000 * ox / (NR * s),
+        1000 * fx / (NR * s), ob / NR / 1e3, fb / NR / 1e3 }' "$work/pairs"
+  kill $pat $wm $xvfb 2>/dev/null || true
+  wait $pat $wm $xvfb 2>/dev/null || true
+done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

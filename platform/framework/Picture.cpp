@@ -33,6 +33,14 @@ PicturePtr Picture::Open(const FolderItem& file) {
     return PictureFromImage(img);
 }
 
+PicturePtr PictureOnPixels(std::shared_ptr<void> owner, std::uint8_t* data, int width, int height,
+                           int stride) {
+    auto p = std::make_shared<Picture>(1, 1);
+    p->impl().image = QImage(data, width, height, stride, QImage::Format_RGB32);
+    p->impl().pixels = std::move(owner);
+    return p;
+}
+
 PicturePtr PictureFromImage(const QImage& image) {
     auto p = std::make_shared<Picture>(image.width(), image.height());
     if (image.hasAlphaChannel()) {

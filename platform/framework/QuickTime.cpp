@@ -46,7 +46,13 @@ void QTVideoTrack::AppendPicture(const Picture& picture) {
     const QImage& img = picture.impl().image;
     int w = track_->width(), h = track_->height();
     if (img.width() == w && img.height() == h) {
-        track_->appendPicture({img.constBits(), w, h, static_cast<int>(img.bytesPerLine())});
+        const tillowen::movie::FrameView view{img.constBits(), w, h, static_cast<int>(img.bytesPerLine())};
+        if (picture.impl().pixels) {
+            // Lent pixels (a frame from the grabber's pool) are handed over as they are.
+            track_->appendPicture(view, picture.impl().pixels);
+        } else {
+            track_->appendPicture(view);
+        }
         return;
     }
     // A frame of another size never reaches the file as such: it is scaled to the track's size.

@@ -53,6 +53,8 @@ public:
     // another size is scaled to the track's size. Throws a std::exception whose what() is the
     // short reason when the picture cannot be recorded; after a write failure (a full disk)
     // every later append throws it too, and CommitChanges keeps the frames written before.
+    // The picture is copied, unless its pixels are lent (ScreenshotFrame): those are encoded in
+    // place, and nothing more may be drawn into the picture.
     void AppendPicture(const Picture& picture);
 };
 

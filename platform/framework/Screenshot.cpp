@@ -26,6 +26,23 @@ PicturePtr ScreenshotRectMBS(int x, int y, int width, int height) {
     return p;
 }
 
+PicturePtr ScreenshotFrame(int x, int y, int width, int height, int frameWidth, int frameHeight) {
+    if (!X11() || width <= 0 || height <= 0 || frameWidth <= 0 || frameHeight <= 0) {
+        return nullptr;
+    }
+    auto& grabber = X11()->grabber;
+    const bool scaled = frameWidth != width || frameHeight != height;
+    std::shared_ptr<x11::FrameBuffer> buffer = scaled ? grabber.PooledBuffer(frameWidth, frameHeight)
+                                                      : grabber.ScreenshotRectPooled(x, y, width, height);
+    std::uint8_t* data = buffer->data;
+    const int stride = buffer->stride;
+    auto p = PictureOnPixels(std::move(buffer), data, frameWidth, frameHeight, stride);
+    if (scaled) {
+        ScreenshotRectInto(*p, x, y, width, height);
+    }
+    return p;
+}
+
 void ScreenshotRectInto(Picture& into, int x, int y, int width, int height) {
     if (!X11() || width <= 0 || height <= 0) {
         return;

@@ -100,6 +100,10 @@ void Track::setCompression(FourCC codec, double quality) {
 }
 
 void Track::appendPicture(const FrameView& picture) {
+    appendPicture(picture, nullptr);
+}
+
+void Track::appendPicture(const FrameView& picture, std::shared_ptr<const void> owner) {
     if (!isVideo() || !recordingVideo_) {
         throw MovieError("Pictures can only be appended to a new video track");
     }
@@ -116,7 +120,7 @@ void Track::appendPicture(const FrameView& picture) {
         framesAppended_ = 0; // a new media: its samples start at media time 0
     }
     const int mediaIndex = addMedia(encoder_->media());
-    encoder_->push(picture);
+    encoder_->push(picture, std::move(owner));
     edits_.append(Edit{frameDuration_, framesAppended_ * frameDuration_, frameDuration_, mediaIndex});
     ++framesAppended_;
 }

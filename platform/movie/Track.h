@@ -77,6 +77,10 @@ public:
     // encoding runs on the track's encoder thread, which may lag behind by a few frames. Throws
     // MovieError when the encoder failed on an earlier picture.
     void appendPicture(const FrameView& picture);
+    // The same without a copy: the encoder thread reads the pixels in place and drops its
+    // reference to `owner`, which keeps them, once they are encoded (or dropped). The caller
+    // writes no more into them.
+    void appendPicture(const FrameView& picture, std::shared_ptr<const void> owner);
 
     // --- Recording sound (sound tracks made by Movie::newSoundTrack) ---
     int sampleRate() const { return sampleRate_; }

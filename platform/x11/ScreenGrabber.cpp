@@ -1,6 +1,7 @@
 #include "ScreenGrabber.h"
 
 #include "X11Error.h"
+#include "detail/FramePool.h"
 #include "detail/ShmSegment.h"
 #include "detail/XlibNative.h"
 
@@ -123,8 +124,16 @@ struct ScreenGrabber::Impl {
     std::unique_ptr<XImage, ShmXImageDeleter> shmImage;
     std::unique_ptr<XImage, XImageDeleter> plainImage;
     std::vector<std::uint8_t> buffer;
+    std::unique_ptr<FramePool> pool; // made on first use, when the grab method is settled
 
     explicit Impl(X11Display::Native& n) : native(n) {}
+
+    FramePool& framePool() {
+        if (!pool) {
+            pool = std::make_unique<FramePool>(native, useShm);
+        }
+        return *pool;
+    }
 
     Rect screenRect() {
         Rect r;
@@ -242,6 +251,37 @@ void ScreenGrabber::grabInto(int x, int y, int w, int h, std::uint8_t* dst, int 
     Rect inside = intersect(rect, impl_->screenRect());
     const XImage* image = inside.empty() ? nullptr : impl_->grab(inside);
     compose(image, inside, rect, dst, dstStride, opaque);
+}
+
+std::shared_ptr<FrameBuffer> ScreenGrabber::ScreenshotRectPooled(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    FramePool::Lease lease = impl_->framePool().Acquire(w, h);
+    FrameBuffer& out = *lease.buffer;
+    Rect rect{x, y, w, h};
+    Rect inside = intersect(rect, impl_->screenRect());
+    if (lease.shmImage && inside == rect) {
+        auto& native = impl_->native;
+        if (!XShmGetImage(native.dpy(), native.root, lease.shmImage, x, y, AllPlanes)) {
+            throw X11Error("the X server refused a screen grab: " + native.lastErrorText);
+        }
+        return std::move(lease.buffer);
+    }
+    const XImage* image = inside.empty() ? nullptr : impl_->grab(inside);
+    compose(image, inside, rect, out.data, out.stride, false);
+    return std::move(lease.buffer);
+}
+
+std::shared_ptr<FrameBuffer> ScreenGrabber::PooledBuffer(int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    return impl_->framePool().Acquire(w, h).buffer;
+}
+
+std::size_t ScreenGrabber::PoolSize() const {
+    return impl_->pool ? impl_->pool->Size() : 0;
 }
 
 } // namespace platform::x11

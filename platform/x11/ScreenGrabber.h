@@ -10,6 +10,7 @@
 //
 // Threads: the thread that owns the X11Display (the GUI thread). The display must outlive this.
 
+#include "FrameBuffer.h"
 #include "ImageView.h"
 
 #include <cstdint>
@@ -48,6 +49,19 @@ public:
     // The same, leaving the fourth byte as the server stores it, for callers that ignore it (the
     // frames of a recording): it saves a pass over every pixel.
     void ScreenshotRectIntoAsStored(int x, int y, int w, int h, std::uint8_t* dst, int dstStride);
+
+    // The same rectangle in a buffer of its own, from a small pool: on a screen of B, G, R, X
+    // pixels with shared memory, the server writes the grab straight into the buffer and no copy
+    // is made. The fourth byte is left as stored. The buffer may be drawn into and handed to
+    // another thread; it returns to the pool when the last copy of the pointer is dropped (on any
+    // thread), and stays valid until then even past this object. Nil when w or h is not
+    // positive; throws X11Error as above.
+    std::shared_ptr<FrameBuffer> ScreenshotRectPooled(int x, int y, int w, int h);
+    // A buffer of w x h pixels from the same pool, its contents undefined: for a frame drawn
+    // otherwise (scaled) that is handed on the same way.
+    std::shared_ptr<FrameBuffer> PooledBuffer(int w, int h);
+    // Buffers the pool holds now, lent out or free.
+    std::size_t PoolSize() const;
 
 private:
     void grabInto(int x, int y, int w, int h, std::uint8_t* dst, int dstStride, bool opaque);

@@ -1,5 +1,6 @@
 // A recording written through the library, read back by ffprobe and by the library's decoder.
 #include "MovieTestSupport.h"
+#include "bench/movie/BenchSupport.h"
 #include "movie/Compressors.h"
 #include "movie/DirectCalls.h"
 #include "movie/Movie.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 
@@ -201,6 +203,131 @@ TEST(MovieRecording, FirstPictureWithoutTimeStillCommitsInPlace) {
     EXPECT_NEAR(test::channelMean(*reopened->frameAt(reopened->secondsToTime(0.05)), 2), 60 + 195 * 8 / 64.0,
                 8);
 }
+
+} // namespace
+} // namespace tillowen::movie
+
+namespace tillowen::movie {
+namespace {
+
+double psnr(const Frame& decoded, const Frame& source) {
+    double se = 0;
+    long count = 0;
+    for (int y = 0; y < decoded.height; ++y) {
+        for (int x = 0; x < decoded.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double d = decoded.pixels[static_cast<std::size_t>(y) * decoded.stride + x * 4 + c] -
+                                 source.pixels[static_cast<std::size_t>(y) * source.stride + x * 4 + c];
+                se += d * d;
+                ++count;
+            }
+        }
+    }
+    return 10 * std::log10(255.0 * 255.0 / std::max(se / static_cast<double>(count), 1e-9));
+}
+
+struct JpegCase {
+    const char* codec;
+    int width, height;
+    bool lent; // the pixels are handed over with an owner instead of copied
+};
+
+class JpegRecording : public ::testing::TestWithParam<JpegCase> {};
+
+// The JPEG compressors' recordings of a desktop (a scrolling document, a moving pointer) decode to
+// the pictures recorded frame by frame as closely as FFmpeg's own encoder's at the same quantiser,
+// past the point where the compressor makes new Huffman tables, and are within 10 % of its size;
+// they are 4:2:0 full range, an odd last column and row left out; lent pixels are let go once
+// encoded.
+TEST_P(JpegRecording, DecodesToThePicturesRecorded) {
+    const JpegCase& c = GetParam();
+    test::TempFolder dir;
+    const auto file = dir / "rec.mov";
+    const int frames = 70;
+    const int evenW = c.width & ~1, evenH = c.height & ~1;
+    std::vector<std::shared_ptr<Frame>> pictures;
+    {
+        auto movie = Movie::create(file);
+        auto track = movie->newVideoTrack(c.width, c.height, 30);
+        track->setCompression(FourCC(c.codec), 75);
+        for (int i = 0; i < frames; ++i) {
+            pictures.push_back(std::make_shared<Frame>(bench::scrollingDesktop(c.width, c.height, i)));
+            if (c.lent) {
+                track->appendPicture(pictures.back()->view(), pictures.back());
+            } else {
+                track->appendPicture(pictures.back()->view());
+            }
+        }
+        movie->commitChanges();
+    }
+    for (const auto& p : pictures) {
+        EXPECT_EQ(p.use_count(), 1) << "the encoder still holds a picture";
+    }
+    const auto probe =
+        run("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt,color_range,width,"
+            "height,codec_tag_string -of default=nw=1 '" +
+            file.string() + "'");
+    EXPECT_NE(probe.find("pix_fmt=yuvj420p"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=" + std::to_string(c.width)), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=" + std::to_string(c.height)), std::string::npos) << probe;
+    EXPECT_NE(probe.find(std::string("codec_tag_string=") + c.codec), std::string::npos) << probe;
+
+    // FFmpeg's encoder on the same pictures, at the quantiser quality 75 stands for.
+    {
+        std::ofstream raw(dir / "frames.raw", std::ios::binary);
+        for (const auto& p : pictures) {
+            for (int y = 0; y < evenH; ++y) {
+                raw.write(reinterpret_cast<const char*>(p->pixels.data()) +
+                              static_cast<std::ptrdiff_t>(y) * p->stride,
+                          evenW * 4);
+            }
+        }
+    }
+    run("ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(evenW) + "x" +
+        std::to_string(evenH) + " -i '" + (dir / "frames.raw").string() +
+        "' -c:v mjpeg -q:v 9 -pix_fmt yuvj420p -f mjpeg '" + (dir / "ref.mjpeg").string() + "'");
+    run("ffmpeg -v error -y -i '" + (dir / "ref.mjpeg").string() + "' -f rawvideo -pix_fmt bgra '" +
+        (dir / "ref.raw").string() + "'");
+    std::ifstream refRaw(dir / "ref.raw", std::ios::binary);
+
+    // Each frame decodes to its picture as closely as FFmpeg's does.
+    auto movie = Movie::open(file);
+    ASSERT_TRUE(movie);
+    const TimeValue step = movie->timeScale() / 30;
+    for (int i = 0; i < frames; ++i) {
+        auto frame = movie->frameAt(step * i + step / 2);
+        ASSERT_TRUE(frame) << "frame " << i;
+        ASSERT_EQ(frame->width, c.width);
+        ASSERT_EQ(frame->height, c.height);
+        if (c.width != evenW || c.height != evenH) {
+            continue; // shown stretched over the last column and row: compared by size alone
+        }
+        Frame ref;
+        ref.width = evenW;
+        ref.height = evenH;
+        ref.stride = evenW * 4;
+        ref.pixels.resize(static_cast<std::size_t>(ref.stride) * evenH);
+        ASSERT_TRUE(refRaw.read(reinterpret_cast<char*>(ref.pixels.data()),
+                                static_cast<std::streamsize>(ref.pixels.size())));
+        const Frame& source = *pictures[static_cast<std::size_t>(i)];
+        const double ourPsnr = psnr(*frame, source);
+        const double refPsnr = psnr(ref, source);
+        EXPECT_GT(ourPsnr, 24.0) << "frame " << i;
+        EXPECT_NEAR(ourPsnr, refPsnr, 0.5) << "frame " << i;
+    }
+    const double ours = static_cast<double>(std::filesystem::file_size(file));
+    const double reference = static_cast<double>(std::filesystem::file_size(dir / "ref.mjpeg"));
+    EXPECT_NEAR(ours / reference, 1.0, 0.1) << ours << " bytes against " << reference;
+}
+
+INSTANTIATE_TEST_SUITE_P(MovieJpeg, JpegRecording,
+                         ::testing::Values(JpegCase{"mjpa", 160, 120, false},
+                                           JpegCase{"mjpa", 321, 241, true},
+                                           JpegCase{"jpeg", 640, 480, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.codec) + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) + (info.param.lent ? "Lent" : "Copied");
+                         });
 
 } // namespace
 } // namespace tillowen::movie

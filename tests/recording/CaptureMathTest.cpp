@@ -39,6 +39,18 @@ TEST(CaptureMath, FrameSpacingInTicks) {
     }
 }
 
+TEST(CaptureMath, TheLoopSleepsToTheNextTick) {
+    // Ticks start every 16 666.67 us; the sleep ends at or just after the next one.
+    struct Case {
+        double microseconds;
+        int milliseconds;
+    } cases[] = {{0, 17},      {1, 17},      {16'000, 1}, {16'666, 1},
+                 {16'667, 17}, {17'000, 17}, {33'000, 1}, {1e12 + 5'000, 12}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MillisecondsToNextTick(c.microseconds), c.milliseconds) << c.microseconds;
+    }
+}
+
 TEST(CaptureMath, SizesAreKeptToTheDesktop) {
     // Sizes that fit keep their value; larger ones become the desktop's; none stays none.
     struct Case {

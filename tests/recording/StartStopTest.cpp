@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,6 +18,7 @@
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
+#include "movie/Compressors.h"
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
@@ -120,5 +127,105 @@ TEST(StartStop, TheCombinationOverAModalDialogStartsNothing) {
         c.open();
         EXPECT_TRUE(acted);
         EXPECT_FALSE(main->isRecording);
+    }
+}
+
+// With every compressor, the recorded frames show what was on the screen: four coloured quarters
+// of a window under the capture rectangle, the pointer picture where the pointer stood and the
+// date stamp's black box with its white text in the bottom-right corner.
+TEST(StartStop, FramesShowTheScreenPointerAndStampWithEveryCompressor) {
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    const int X = 96, Y = 64, W = 256, H = 192;
+    QPixmap quarters(W, H);
+    {
+        QPainter p(&quarters);
+        p.fillRect(0, 0, W / 2, H / 2, QColor(200, 30, 30));
+        p.fillRect(W / 2, 0, W / 2, H / 2, QColor(30, 180, 30));
+        p.fillRect(0, H / 2, W / 2, H / 2, QColor(30, 30, 200));
+        p.fillRect(W / 2, H / 2, W / 2, H / 2, QColor(220, 220, 40));
+    }
+    QLabel pattern;
+    pattern.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    pattern.setPixmap(quarters);
+    pattern.setGeometry(X, Y, W, H);
+    pattern.show();
+    Pump(500);
+    // A pointer picture of one colour, no mask, drawn with its corner one pixel up and left of
+    // the pointer.
+    main->MousePic = std::make_shared<platform::Picture>(12, 19);
+    main->MousePic->Graphics().ForeColor = platform::RGB(255, 0, 255);
+    main->MousePic->Graphics().FillRect(0, 0, 12, 19);
+    Quorvane_Module::CursorOffsetX = 0;
+    Quorvane_Module::CursorOffsetY = 0;
+    const int px = 40, py = 150; // the pointer, in the blue quarter
+    QCursor::setPos(X + px, Y + py);
+
+    for (const auto& compressor : tillowen::movie::Compressors::available()) {
+        const std::string code = compressor.code.text();
+        SCOPED_TRACE(code);
+        auto folder = testapp::TempDir();
+        Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(folder);
+        main->EditField2->SetText(std::to_string(W));
+        main->EditField3->SetText(std::to_string(H));
+        main->CheckBox1->SetValue(true); // the date stamp
+        main->CheckBox4->SetValue(false);
+        main->CheckBox5->SetValue(true); // the pointer
+        main->isFitDimensions = false;
+        main->Compression = code;
+        main->posX = X;
+        main->posY = Y;
+        App().doneopening = false;
+        main->DoRecord();
+        ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+        ASSERT_TRUE(testsupport::WaitFor([&] { return main->frameTime.size() >= 8; }, 20000));
+        main->PushButton1->Push();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 20000));
+        Pump(900); // the completion timer opens the movie half a second after the stop
+        const auto movie = folder / "Quorvane.mov";
+        ASSERT_TRUE(std::filesystem::exists(movie));
+        const auto raw = folder / "frame.raw";
+        testsupport::CommandOutput("ffmpeg -v error -y -i '" + movie.string() +
+                                   "' -vf 'select=gte(n\\,4)' -frames:v 1 -f rawvideo -pix_fmt bgra '" +
+                                   raw.string() + "' 2>&1");
+        ASSERT_EQ(std::filesystem::exists(raw) ? std::filesystem::file_size(raw) : 0u,
+                  static_cast<std::uintmax_t>(W * H * 4));
+        std::vector<unsigned char> frame(static_cast<std::size_t>(W * H * 4));
+        std::FILE* in = std::fopen(raw.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(std::fread(frame.data(), 1, frame.size(), in), frame.size());
+        std::fclose(in);
+        const auto at = [&](int x, int y) {
+            const unsigned char* p = &frame[static_cast<std::size_t>((y * W + x) * 4)];
+            return std::array<int, 3>{p[2], p[1], p[0]};
+        };
+        const auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(got[c] - want[c]) > 24) {
+                    return ::testing::AssertionFailure()
+                           << "got " << got[0] << "," << got[1] << "," << got[2] << " want " << want[0] << ","
+                           << want[1] << "," << want[2];
+                }
+            }
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(near(at(W / 4, H / 4), {200, 30, 30}));
+        EXPECT_TRUE(near(at(3 * W / 4, H / 4), {30, 180, 30}));
+        EXPECT_TRUE(near(at(W / 4 + 40, 3 * H / 4 - 20), {30, 30, 200}));
+        EXPECT_TRUE(near(at(3 * W / 4 - 40, 3 * H / 4 - 20), {220, 220, 40}));
+        // The pointer picture covers (px - 1, py - 1) to (px + 10, py + 17).
+        EXPECT_TRUE(near(at(px + 4, py + 8), {255, 0, 255}));
+        EXPECT_TRUE(near(at(px - 6, py + 8), {30, 30, 200}));
+        // The stamp: black at the very corner, white text left of it, the yellow above it.
+        EXPECT_TRUE(near(at(W - 1, H - 1), {0, 0, 0}));
+        int white = 0;
+        for (int y = H - 12; y < H - 2; ++y) {
+            for (int x = W - 60; x < W - 3; ++x) {
+                white += at(x, y)[0] > 180 && at(x, y)[1] > 180 && at(x, y)[2] > 180;
+            }
+        }
+        EXPECT_GT(white, 10);
+        EXPECT_TRUE(near(at(W - 10, H - 30), {220, 220, 40}));
     }
 }

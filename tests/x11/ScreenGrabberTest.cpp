@@ -1,13 +1,17 @@
 // Grabs of windows painted in known colours by the server, through shared memory and XGetImage.
 #include "platform/x11/ScreenGrabber.h"
 #include "TestWindow.h"
+#include "platform/common/Guarded.h"
 #include "platform/x11/X11Display.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 using namespace platform::x11;
@@ -145,6 +149,69 @@ TEST_P(ScreenGrabberTest, WholeScreenAndEmptyRectangles) {
     EXPECT_GT(check(view, 0, 0, display.RootWidth(), display.RootHeight()), 0);
     EXPECT_TRUE(grabber.ScreenshotRect(0, 0, 0, 10).empty());
     EXPECT_TRUE(grabber.ScreenshotRect(0, 0, 10, -1).empty());
+}
+
+// Pooled grabs show the screen, off-screen parts black, and a buffer still held (here by a
+// thread that keeps a few, as an encoder does, and lets them go in its own time) is never handed
+// out again; released ones are reused, so the pool stays as large as what is in flight. A lease
+// outlives the grabber.
+TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
+    paint({100, 80, 64, 48, 0x336699});
+    auto grabber = std::make_unique<ScreenGrabber>(display, GetParam());
+    const Box grabs[] = {{90, 70, 96, 68, 0}, {-5, -7, 120, 100, 0}};
+    for (const Box& g : grabs) {
+        auto buffer = grabber->ScreenshotRectPooled(g.x, g.y, g.w, g.h);
+        ASSERT_TRUE(buffer);
+        EXPECT_GT(
+            check(ImageView{buffer->data, buffer->width, buffer->height, buffer->stride}, g.x, g.y, g.w, g.h),
+            0);
+    }
+    EXPECT_FALSE(grabber->ScreenshotRectPooled(0, 0, 0, 10));
+
+    platform::common::Guarded<std::deque<std::shared_ptr<FrameBuffer>>> inFlight;
+    std::jthread encoder([&](std::stop_token stop) {
+        while (true) {
+            std::shared_ptr<FrameBuffer> b;
+            {
+                auto q = inFlight.Lock();
+                if (!inFlight.Wait(q, stop, [](const auto& d) { return !d.empty(); })) {
+                    return;
+                }
+                b = std::move(q->front());
+                q->pop_front();
+            }
+            // "Encodes": reads the buffer, then writes a mark the next holder must not see.
+            volatile std::uint8_t sum = 0;
+            for (int i = 0; i < b->stride * b->height; i += 64) {
+                sum = sum + b->data[i];
+            }
+            b->data[0] = 0x5a;
+            b.reset(); // back to the pool, on this thread
+            inFlight.NotifyAll();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        auto b = grabber->ScreenshotRectPooled(100, 80, 64, 48);
+        b->data[0] = 0; // the grab's pixel, drawn over in place
+        {
+            auto q = inFlight.Lock();
+            inFlight.Wait(q, {}, [](const auto& d) { return d.size() < 4; });
+            for (const auto& other : *q) {
+                ASSERT_NE(other->data, b->data) << "a buffer still queued was handed out again";
+            }
+            q->push_back(std::move(b));
+        }
+        inFlight.NotifyAll();
+    }
+    {
+        auto q = inFlight.Lock();
+        inFlight.Wait(q, {}, [](const auto& d) { return d.empty(); });
+    }
+    // The queue's 4, the one being encoded and the one being drawn.
+    EXPECT_LE(grabber->PoolSize(), 6u);
+    auto kept = grabber->ScreenshotRectPooled(100, 80, 64, 48);
+    grabber.reset();
+    kept->data[kept->stride * kept->height - 1] = 1; // still mapped
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ScreenGrabberTest,

@@ -23,6 +23,14 @@ FrameEncoder::FrameEncoder(FourCC codec, double quality, int width, int height, 
 
 FrameEncoder::~FrameEncoder() = default;
 
+std::shared_ptr<const CodecDescription> FrameEncoder::describe(FourCC codec, double quality, int width,
+                                                               int height, AVRational timeBase) {
+    auto enc = VideoEncoderFactory::open(codec, quality, width, height, timeBase, 1, true);
+    ff::ParametersPtr p = ff::makeParameters(enc.context.get());
+    p->codec_tag = av_bswap32(codec.code); // FFmpeg keeps the first character lowest
+    return std::make_shared<const CodecDescription>(p.get());
+}
+
 SwsContext* FrameEncoder::scaler(int width, int height, AVPixelFormat format, bool fullRangeSource) {
     if (sws_ && width == swsWidth_ && height == swsHeight_ && format == swsFormat_) {
         return sws_.get();

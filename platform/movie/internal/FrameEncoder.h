@@ -23,6 +23,10 @@ public:
                  bool realtime);
     ~FrameEncoder();
 
+    // The sample description an encoder of these settings gives its media, without encoding.
+    static std::shared_ptr<const CodecDescription> describe(FourCC codec, double quality, int width,
+                                                            int height, AVRational timeBase);
+
     const AVCodecContext* context() const { return encoder_.get(); }
     std::shared_ptr<const CodecDescription> description() const { return description_; }
 

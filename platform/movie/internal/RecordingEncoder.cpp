@@ -1,9 +1,12 @@
 #include "RecordingEncoder.h"
 
+#include "CodecDescription.h"
 #include "DataFile.h"
 #include "FrameEncoder.h"
+#include "JpegCompressor.h"
 #include "Media.h"
 #include "MovieError.h"
+#include "VideoEncoderFactory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,12 +15,20 @@ namespace tillowen::movie {
 
 RecordingEncoder::RecordingEncoder(std::shared_ptr<DataFile> file, FourCC codec, double quality, int width,
                                    int height, std::int64_t timeScale, std::int64_t frameDuration)
-    : file_(std::move(file)), frameDuration_(frameDuration) {
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    encoder_ = std::make_unique<FrameEncoder>(
-        codec, quality, width, height,
-        AVRational{static_cast<int>(frameDuration), static_cast<int>(timeScale)}, threads, true);
-    media_ = std::make_shared<Media>(kVideoMedia, timeScale, encoder_->description(), file_);
+    : file_(std::move(file)), width_(width), height_(height), frameDuration_(frameDuration) {
+    const AVRational timeBase{static_cast<int>(frameDuration), static_cast<int>(timeScale)};
+    std::shared_ptr<const CodecDescription> description;
+    if (VideoEncoderFactory::isJpeg(codec)) {
+        description = FrameEncoder::describe(codec, quality, width, height, timeBase);
+        const AVCodecParameters* p = description->parameters();
+        jpeg_ = std::make_unique<JpegCompressor>(p->width, p->height,
+                                                 VideoEncoderFactory::mjpegQuantiser(quality));
+    } else {
+        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        encoder_ = std::make_unique<FrameEncoder>(codec, quality, width, height, timeBase, threads, true);
+        description = encoder_->description();
+    }
+    media_ = std::make_shared<Media>(kVideoMedia, timeScale, description, file_);
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
@@ -27,7 +38,7 @@ RecordingEncoder::~RecordingEncoder() {
     thread_.request_stop();
 }
 
-void RecordingEncoder::push(const FrameView& picture) {
+void RecordingEncoder::push(const FrameView& picture, std::shared_ptr<const void> owner) {
     if (!picture.data || picture.width <= 0 || picture.height <= 0) {
         throw MovieError("Empty picture");
     }
@@ -44,39 +55,75 @@ void RecordingEncoder::push(const FrameView& picture) {
         if (shared->finishing) {
             throw MovieError("The recording has already been finished");
         }
-        if (!shared->spare.empty()) {
-            p = std::move(shared->spare.back());
-            shared->spare.pop_back();
+        if (!owner) {
+            if (!shared->spare.empty()) {
+                p = std::move(shared->spare.back());
+                shared->spare.pop_back();
+            }
+            ++shared->inFlight;
         }
-        ++shared->inFlight;
     }
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-    p.pixels.resize(row * static_cast<std::size_t>(picture.height));
-    p.width = picture.width;
-    p.height = picture.height;
-    for (int y = 0; y < picture.height; ++y) {
-        std::memcpy(p.pixels.data() + row * static_cast<std::size_t>(y),
-                    picture.data + static_cast<std::ptrdiff_t>(picture.stride) * y, row);
+    if (owner) {
+        p.view = picture;
+        p.owner = std::move(owner);
+    } else {
+        const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+        p.pixels.resize(row * static_cast<std::size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            std::memcpy(p.pixels.data() + row * static_cast<std::size_t>(y),
+                        picture.data + static_cast<std::ptrdiff_t>(picture.stride) * y, row);
+        }
+        p.view = {p.pixels.data(), picture.width, picture.height, static_cast<int>(row)};
     }
     {
         auto shared = shared_.Lock();
-        --shared->inFlight;
+        if (!p.owner) {
+            --shared->inFlight;
+        }
         shared->queue.push_back(std::move(p));
     }
     shared_.NotifyAll();
 }
 
+void RecordingEncoder::appendSample(const std::uint8_t* data, int size, bool sync) {
+    const std::int64_t pos = file_->append(data, static_cast<std::size_t>(size));
+    Sample s;
+    s.position = pos;
+    s.size = size;
+    s.dts = written_ * frameDuration_;
+    s.duration = static_cast<std::int32_t>(frameDuration_);
+    s.sync = sync;
+    media_->appendSample(s);
+    ++written_;
+}
+
+void RecordingEncoder::compressJpeg(const FrameView& picture) {
+    const int w = jpeg_->width();
+    const int h = jpeg_->height();
+    FrameView rows = picture;
+    // A picture of the track's size is compressed as it is (an odd last column or row, which
+    // 4:2:0 pictures cannot have, left out); one of another size is scaled first.
+    if (picture.width != width_ || picture.height != height_ || picture.width < w || picture.height < h) {
+        fit_.reset(sws_getCachedContext(fit_.release(), picture.width, picture.height, AV_PIX_FMT_BGRA, w, h,
+                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!fit_) {
+            throw MovieError("Cannot scale a picture for the encoder");
+        }
+        fitted_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        const std::uint8_t* src[4] = {picture.data, nullptr, nullptr, nullptr};
+        const int srcStride[4] = {picture.stride, 0, 0, 0};
+        std::uint8_t* dst[4] = {fitted_.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {w * 4, 0, 0, 0};
+        sws_scale(fit_.get(), src, srcStride, 0, picture.height, dst, dstStride);
+        rows = {fitted_.data(), w, h, w * 4};
+    }
+    const auto bytes = jpeg_->compress(rows.data, rows.stride);
+    appendSample(bytes.data(), static_cast<int>(bytes.size()), true);
+}
+
 void RecordingEncoder::run(std::stop_token stop) {
     auto sink = [this](AVPacket* pkt) {
-        const std::int64_t pos = file_->append(pkt->data, static_cast<std::size_t>(pkt->size));
-        Sample s;
-        s.position = pos;
-        s.size = pkt->size;
-        s.dts = written_ * frameDuration_;
-        s.duration = static_cast<std::int32_t>(frameDuration_);
-        s.sync = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
-        media_->appendSample(s);
-        ++written_;
+        appendSample(pkt->data, pkt->size, (pkt->flags & AV_PKT_FLAG_KEY) != 0);
     };
     const auto fail = [this](const std::exception& e) {
         shared_.Lock()->error = e.what();
@@ -100,16 +147,28 @@ void RecordingEncoder::run(std::stop_token stop) {
         }
         if (!failed) {
             try {
-                encoder_->encodeBgra(p.pixels.data(), p.width, p.height, p.width * 4, index++, sink);
+                if (jpeg_) {
+                    compressJpeg(p.view);
+                } else {
+                    encoder_->encodeBgra(p.view.data, p.view.width, p.view.height, p.view.stride, index++,
+                                         sink);
+                }
             } catch (const std::exception& e) {
                 failed = true;
                 fail(e);
             }
         }
-        shared_.Lock()->spare.push_back(std::move(p));
+        // The owner's pixels go back before the queue has room again.
+        p.owner.reset();
+        {
+            auto shared = shared_.Lock();
+            if (!p.pixels.empty()) {
+                shared->spare.push_back(std::move(p));
+            }
+        }
         shared_.NotifyAll();
     }
-    if (!failed) {
+    if (!failed && encoder_) {
         try {
             encoder_->flush(sink);
         } catch (const std::exception& e) {
@@ -118,7 +177,6 @@ void RecordingEncoder::run(std::stop_token stop) {
     }
     shared_.NotifyAll();
 }
-
 void RecordingEncoder::finish() {
     {
         auto shared = shared_.Lock();

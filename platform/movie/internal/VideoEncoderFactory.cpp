@@ -45,6 +45,15 @@ const VideoEncoderFactory::Entry* VideoEncoderFactory::find(FourCC code) {
     return nullptr;
 }
 
+bool VideoEncoderFactory::isJpeg(FourCC code) {
+    const Entry* e = find(code);
+    return e && std::string(e->encoder) == "mjpeg";
+}
+
+int VideoEncoderFactory::mjpegQuantiser(double quality) {
+    return quantiser(std::clamp(quality, 0.0, 100.0), 1, 31);
+}
+
 VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quality, int width, int height,
                                                        AVRational timeBase, int threads, bool realtime) {
     const Entry* entry = find(code);
@@ -76,7 +85,8 @@ VideoEncoderFactory::Encoder VideoEncoderFactory::open(FourCC code, double quali
     const std::string name = entry->encoder;
     if (name == "mjpeg" || name == "mpeg4") {
         c->flags |= AV_CODEC_FLAG_QSCALE;
-        c->global_quality = FF_QP2LAMBDA * quantiser(quality, name == "mjpeg" ? 1 : 2, 31);
+        c->global_quality =
+            FF_QP2LAMBDA * (name == "mjpeg" ? mjpegQuantiser(quality) : quantiser(quality, 2, 31));
         c->qmin = 1;
         c->qmax = 31;
         c->max_b_frames = 0;

@@ -24,6 +24,10 @@ public:
         bool evenSize; // chroma subsampled 4:2:0: width and height must be even
     };
     static const Entry* find(FourCC code);
+    // The JPEG compressors (Motion JPEG A, Photo JPEG): recordings compress their pictures
+    // straight from the rows (JpegCompressor) at mjpegQuantiser(quality).
+    static bool isJpeg(FourCC code);
+    static int mjpegQuantiser(double quality);
     static const Entry* entries(std::size_t& count);
     // timeBase: the units of frame pts. threads: 0 lets FFmpeg choose.
     static Encoder open(FourCC code, double quality, int width, int height, AVRational timeBase, int threads,

@@ -40,11 +40,16 @@ ShmSegment::ShmSegment(X11Display::Native& native, std::size_t size) : native_(n
 }
 
 ShmSegment::~ShmSegment() {
+    DetachFromServer();
+    shmdt(info_.shmaddr);
+}
+
+void ShmSegment::DetachFromServer() {
     if (attachedToServer_) {
         ErrorTrap trap(native_);
         XShmDetach(native_.dpy(), &info_);
+        attachedToServer_ = false;
     }
-    shmdt(info_.shmaddr);
 }
 
 } // namespace platform::x11

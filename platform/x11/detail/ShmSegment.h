@@ -24,6 +24,9 @@ public:
     char* data() const { return info_.shmaddr; }
     // Xlib keeps a pointer to this in the images made on the segment: its address is stable.
     XShmSegmentInfo* info() { return &info_; }
+    // Detaches the server from the segment now, keeping it mapped here until this object goes;
+    // afterwards the destructor makes no X call, so it may run on any thread. Display's thread.
+    void DetachFromServer();
 
 private:
     X11Display::Native& native_;
