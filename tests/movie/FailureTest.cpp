@@ -339,6 +339,17 @@ INSTANTIATE_TEST_SUITE_P(Movie, MovieFullDisk,
                                            FullDiskCase{"ManyTinyPicturesRetimed", 8, 8, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A recording under way in a folder of its own at `file`, three pictures appended.
+std::shared_ptr<Movie> RecordingOfThreePictures(const std::filesystem::path& file) {
+    std::filesystem::create_directory(file.parent_path());
+    auto movie = Movie::create(file);
+    auto track = movie->newVideoTrack(64, 48, 10);
+    for (int i = 0; i < 3; ++i) {
+        track->appendPicture(test::testPicture(64, 48, i).view());
+    }
+    return movie;
+}
+
 // The recording's file, or its folder, deleted or replaced while the recording runs: the commit
 // fails naming the movie, rather than saying it kept a file that no one can find.
 TEST(MovieRecordingGone, CommitFailsNamingTheMovie) {
@@ -352,12 +363,7 @@ TEST(MovieRecordingGone, CommitFailsNamingTheMovie) {
         SCOPED_TRACE(c.name);
         test::TempFolder dir;
         const auto file = dir / "folder" / "Quorvane.mov";
-        std::filesystem::create_directory(file.parent_path());
-        auto movie = Movie::create(file);
-        auto track = movie->newVideoTrack(64, 48, 10);
-        for (int i = 0; i < 3; ++i) {
-            track->appendPicture(test::testPicture(64, 48, i).view());
-        }
+        auto movie = RecordingOfThreePictures(file);
         const std::string kind = c.name;
         if (kind == "folder deleted") {
             std::filesystem::remove_all(file.parent_path());
@@ -401,12 +407,7 @@ TEST(MovieRecordingMoved, IsSavedWhereItIsNow) {
         SCOPED_TRACE(c.name);
         test::TempFolder dir;
         const auto file = dir / "folder" / "Quorvane.mov";
-        std::filesystem::create_directory(file.parent_path());
-        auto movie = Movie::create(file);
-        auto track = movie->newVideoTrack(64, 48, 10);
-        for (int i = 0; i < 3; ++i) {
-            track->appendPicture(test::testPicture(64, 48, i).view());
-        }
+        auto movie = RecordingOfThreePictures(file);
         const auto now = c.move(file);
         std::string error;
         ASSERT_TRUE(movie->commitChanges(error)) << error;
