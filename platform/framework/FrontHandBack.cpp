@@ -16,8 +16,9 @@ namespace platform::FrontHandBack {
 namespace {
 
 constexpr int kPollMs = 25;
-// How long a window manager may take to map a window and move the keyboard after a request.
-constexpr qint64 kSettleMs = 1000;
+// How long a window manager may take to map a window and move the keyboard after a request; on a
+// loaded machine some managers drop the focus to the root well after a second.
+constexpr qint64 kSettleMs = 3000;
 // Between two requests, so the manager can answer the first.
 constexpr qint64 kAskAgainMs = 100;
 

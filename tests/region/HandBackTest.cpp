@@ -86,7 +86,9 @@ TEST_P(HandBackKeys, TheProgramInFrontKeepsTheKeyboard) {
     Pump(1500);
     EXPECT_EQ(monitor->Visible(), c.monitorShown);
     EXPECT_EQ(main->Visible(), !c.records);
-    EXPECT_TRUE(other.InFront()) << other.Describe();
+    // The manager may still be settling on a loaded machine: the program keeps handing the
+    // keyboard back until it has.
+    EXPECT_TRUE(WaitFor([&] { return other.InFront(); }, 3000)) << other.Describe();
     EXPECT_EQ(QApplication::activeWindow(), nullptr) << "a window of the program took the keyboard";
     // What the user types next goes to the program in front.
     ASSERT_TRUE(Xdo("key Return"));
