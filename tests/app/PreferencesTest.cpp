@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sys/mount.h>
 
+#include "MoviesTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/CaptureModule.h"
@@ -243,20 +242,12 @@ TEST(Preferences, WriteOnAFullDiskSaysWhyAndKeepsTheOldFile) {
     namespace fs = std::filesystem;
     testapp::StartProgram();
     const fs::path folder = testapp::PrefsPath().parent_path();
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    moviestest::SmallDisk disk(folder, 1);
+    if (!disk.Mounted()) {
         GTEST_SKIP() << "a small disk needs root";
     }
-    struct Unmount {
-        fs::path p;
-        ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
-    } unmount{folder};
     const std::string first = Save();
-    {
-        std::ofstream fill(folder / "fill", std::ios::binary);
-        const std::string block(512, 'x');
-        while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
+    disk.Fill();
     Main::Instance()->Quality = 10;
     ::testing::internal::CaptureStderr();
     Quorvane_Module::SavePref();
