@@ -1,6 +1,7 @@
 // File > Export... of the movie window: the edited movie is rendered again frame by frame at the
 // capture rate with the capture compressor, its sound tracks are copied, and the result goes to
-// the exporter, whose dialogs pick the format and the file.
+// the exporter, whose dialogs pick the format and the file. A capture rate that is no positive
+// finite number renders at the movie's own picture rate.
 #include <cmath>
 
 #include "app/FileGlobals.h"
@@ -50,6 +51,14 @@ void CopySoundTracks(const EditableMovie& source, const EditableMovie& rendered)
     }
 }
 
+// The rate a movie's pictures were made at: its video track's, 30 when it has none to tell.
+double OwnPictureRate(const EditableMovie& movie) {
+    constexpr double kUntold = 30;
+    const auto video = movie.VideoTrack(1);
+    const double rate = video ? video->FrameRate() : 0;
+    return rate > 0 && std::isfinite(rate) ? rate : kUntold;
+}
+
 } // namespace
 
 bool MovieW::_FileExport_Action() {
@@ -83,9 +92,9 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
         reason = "The window has no movie";
         return false;
     }
-    if (!(fps > 0)) {
-        reason = "The capture frame rate " + Str(fps) + " is not a rate to render at";
-        return false;
+    if (!(fps > 0) || !std::isfinite(fps)) {
+        // A capture rate of -1 or -0 records a frame on every pass: no rate to render at.
+        fps = OwnPictureRate(*tmovie);
     }
     auto progress = NewWindow<ProgressWin>();
     progress->SetTitle(Title());

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -342,6 +343,36 @@ TEST_F(ExportTest, MoviesWithoutTimeOrPicturesStillExport) {
             EXPECT_NEAR(ProbeMovie(c.out).duration, 2.0, 0.05);
         }
         w->Close();
+    }
+}
+
+// A capture rate that is no rate to render at (a frame on every pass, none, or infinite): the
+// export renders at the movie's own 10 pictures a second, whatever the format.
+TEST_F(ExportTest, EveryCaptureRateExports) {
+    auto w = OpenNew("rates.mov", 1);
+    ASSERT_TRUE(w);
+    Main::Instance()->Compression = "mjpa";
+    for (const double rate : {-1.0, -0.0, 0.0, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(rate);
+        Main::Instance()->FPS = rate;
+        for (const auto& [format, file] :
+             {std::pair<std::string, std::string>{"MPEG-4 (H.264, AAC)", "rates.mp4"},
+              {"WAV Sound", "rates.wav"}}) {
+            SCOPED_TRACE(format);
+            fs::remove(dir / file);
+            moviestest::FormatPicker picker(format);
+            moviestest::DialogAnswerer files(dir / file);
+            EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+            EXPECT_TRUE(files.Messages().empty()) << files.Messages().front();
+            EXPECT_NEAR(ProbeMovie(dir / file).duration, 1.0, 0.12);
+        }
+        EXPECT_EQ(Streams(dir / "rates.mp4"), "h264,aac");
+        EXPECT_EQ(ProbeMovie(dir / "rates.mp4").frames, 11);
+        EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                             "stream=avg_frame_rate -of csv=p=0 '" +
+                                             (dir / "rates.mp4").string() + "'"),
+                  "10/1\n");
+        EXPECT_EQ(Streams(dir / "rates.wav"), "pcm_s16le");
     }
 }
 
