@@ -79,7 +79,14 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     // outlive its handler.
     const auto keep = shared_from_this();
     std::string why;
-    const bool written = Export(compression, fps, flags, configure, why);
+    bool written = false;
+    try {
+        written = Export(compression, fps, flags, configure, why);
+    } catch (const std::exception& e) {
+        // A sample that can no longer be read (its file cut short or gone meanwhile), a movie
+        // call that failed: the export ends with the reason, its temporary files deleted.
+        why = e.what();
+    }
     if (reason) {
         *reason = why;
     }
@@ -116,7 +123,14 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
         ~EndRendering() { (*this)(); }
     } endRendering{progress};
 
-    files.sourceFile = GetTemporaryFolderItem();
+    const auto temporary = [&reason]() {
+        auto item = GetTemporaryFolderItem();
+        if (!item) {
+            reason = "Cannot find a free name in the temporary folder";
+        }
+        return item;
+    };
+    files.sourceFile = temporary();
     files.source = files.sourceFile ? EditableMovie::CreateMovie(*files.sourceFile, &reason) : nullptr;
     if (!files.source) {
         return false;
@@ -131,7 +145,7 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
     track.TimeScale = s;
     track.FrameDuration = 1.0 / fps;
 
-    files.renderedFile = GetTemporaryFolderItem();
+    files.renderedFile = temporary();
     files.rendered = files.renderedFile ? EditableMovie::CreateMovie(*files.renderedFile, &reason) : nullptr;
     if (!files.rendered) {
         return false;
