@@ -1,6 +1,7 @@
 // File > Export... of the movie window: the edited movie is rendered again frame by frame at the
 // capture rate with the capture compressor, its sound tracks are copied, and the result goes to
-// the exporter, whose dialogs pick the format and the file.
+// the exporter, whose dialogs pick the format and the file. A capture rate that is no positive
+// finite number renders at the movie's own picture rate.
 #include <cmath>
 
 #include "app/FileGlobals.h"
@@ -50,6 +51,14 @@ void CopySoundTracks(const EditableMovie& source, const EditableMovie& rendered)
     }
 }
 
+// The rate a movie's pictures were made at: its video track's, 30 when it has none to tell.
+double OwnPictureRate(const EditableMovie& movie) {
+    constexpr double kUntold = 30;
+    const auto video = movie.VideoTrack(1);
+    const double rate = video ? video->FrameRate() : 0;
+    return rate > 0 && std::isfinite(rate) ? rate : kUntold;
+}
+
 } // namespace
 
 bool MovieW::_FileExport_Action() {
@@ -70,7 +79,14 @@ bool MovieW::ExportRendered(const std::string& compression, double fps, int flag
     // outlive its handler.
     const auto keep = shared_from_this();
     std::string why;
-    const bool written = Export(compression, fps, flags, configure, why);
+    bool written = false;
+    try {
+        written = Export(compression, fps, flags, configure, why);
+    } catch (const std::exception& e) {
+        // A sample that can no longer be read (its file cut short or gone meanwhile), a movie
+        // call that failed: the export ends with the reason, its temporary files deleted.
+        why = e.what();
+    }
     if (reason) {
         *reason = why;
     }
@@ -83,9 +99,9 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
         reason = "The window has no movie";
         return false;
     }
-    if (!(fps > 0)) {
-        reason = "The capture frame rate " + Str(fps) + " is not a rate to render at";
-        return false;
+    if (!(fps > 0) || !std::isfinite(fps)) {
+        // A capture rate of -1 or -0 records a frame on every pass: no rate to render at.
+        fps = OwnPictureRate(*tmovie);
     }
     auto progress = NewWindow<ProgressWin>();
     progress->SetTitle(Title());
@@ -107,7 +123,14 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
         ~EndRendering() { (*this)(); }
     } endRendering{progress};
 
-    files.sourceFile = GetTemporaryFolderItem();
+    const auto temporary = [&reason]() {
+        auto item = GetTemporaryFolderItem();
+        if (!item) {
+            reason = "Cannot find a free name in the temporary folder";
+        }
+        return item;
+    };
+    files.sourceFile = temporary();
     files.source = files.sourceFile ? EditableMovie::CreateMovie(*files.sourceFile, &reason) : nullptr;
     if (!files.source) {
         return false;
@@ -122,7 +145,7 @@ bool MovieW::Export(const std::string& compression, double fps, int flags,
     track.TimeScale = s;
     track.FrameDuration = 1.0 / fps;
 
-    files.renderedFile = GetTemporaryFolderItem();
+    files.renderedFile = temporary();
     files.rendered = files.renderedFile ? EditableMovie::CreateMovie(*files.renderedFile, &reason) : nullptr;
     if (!files.rendered) {
         return false;

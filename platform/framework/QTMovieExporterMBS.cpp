@@ -3,12 +3,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <filesystem>
 
 #include "movie/Movie.h"
 #include "movie/MovieError.h"
+#include "movie/PictureSequence.h"
 #include "platform/framework/QuickTime.h"
 #include "platform/framework/Services.h"
 
@@ -42,11 +45,41 @@ std::filesystem::path SequenceFolder(std::filesystem::path chosen) {
 }
 
 // The name offered for an export in `format`: `base` with the format's extension, or, where that
-// is the movie being exported, a copy's name beside it.
+// is the movie being exported, a copy's name beside it. A picture sequence's folder is offered
+// under a name still free ("Clip 02" where "Clip" holds an earlier export): a folder of that name
+// would only be opened by the dialog.
 std::string OfferedName(const MovieExportFormat& format, const std::string& base,
                         const FolderItemPtr& source) {
+    if (format.Extension.empty()) {
+        std::string offered = base;
+        std::error_code ec;
+        for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(offered, ec)); ++n) {
+            offered = base + (n < 10 ? " 0" : " ") + std::to_string(n);
+        }
+        return offered;
+    }
     const std::string offered = base + format.Extension;
     return SameFile(offered, source) ? base + " copy" + format.Extension : offered;
+}
+
+// Whether a picture sequence may go into the folder `chosen`: a free name; or the folder of an
+// earlier picture export, once the user agreed to replace it; never any other folder or file,
+// which is refused with the reason.
+bool SequencePlaceAccepted(QWidget* parent, const std::filesystem::path& chosen) {
+    const auto place = tillowen::movie::PictureSequencePlace::of(chosen);
+    using Kind = tillowen::movie::PictureSequencePlace::Kind;
+    if (place.kind == Kind::Taken) {
+        MsgBox(place.why);
+        return false;
+    }
+    if (place.kind == Kind::Free) {
+        return true;
+    }
+    const QString question = QString::fromStdString("The folder \u201c" + chosen.filename().string() +
+                                                    "\u201d holds the pictures of an earlier export. "
+                                                    "Do you want to replace them?");
+    return QMessageBox::question(parent, QStringLiteral("Export"), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 // The destination that a name chosen in the save dialog stands for. A dialog of the desktop's
@@ -86,19 +119,34 @@ public:
     void accept() override {
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
-            const std::string refusal =
-                Refusal(Destination(format_, files.constFirst().toStdString()), source_);
+            const std::filesystem::path chosen = Destination(format_, files.constFirst().toStdString());
+            const std::string refusal = Refusal(chosen, source_);
             if (!refusal.empty()) {
                 MsgBox(refusal);
+                return;
+            }
+            const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const bool moving =
+                typed && (typed->text() == QStringLiteral("..") || typed->text().endsWith('/'));
+            if (format_.Extension.empty() && !moving) {
+                // A picture sequence's folder: this dialog would open a folder of that name.
+                if (SequencePlaceAccepted(this, chosen)) {
+                    confirmed_ = chosen;
+                    QDialog::accept();
+                }
                 return;
             }
         }
         QFileDialog::accept();
     }
 
+    // The picture sequence's folder this dialog has already agreed to.
+    const std::filesystem::path& Confirmed() const { return confirmed_; }
+
 private:
     const MovieExportFormat& format_;
     FolderItemPtr source_;
+    std::filesystem::path confirmed_;
 };
 
 // The save dialog for an export in `format`, offering `suggested`. A name typed without an
@@ -114,10 +162,13 @@ FolderItemPtr AskForFile(const MovieExportFormat& format, std::string suggested,
         const std::filesystem::path chosen =
             Destination(format, dialog.selectedFiles().constFirst().toStdString());
         const std::string refusal = Refusal(chosen, source);
-        if (refusal.empty()) {
+        if (!refusal.empty()) {
+            MsgBox(refusal);
+        } else if (!format.Extension.empty() || chosen == dialog.Confirmed() ||
+                   SequencePlaceAccepted(nullptr, chosen)) {
+            // (The desktop's own dialog takes a picture sequence's folder without asking this one.)
             return GetFolderItem(chosen.string());
         }
-        MsgBox(refusal);
         suggested = chosen.string();
     }
 }
@@ -203,6 +254,14 @@ bool QTMovieExporterMBS::ConvertMovieToFile(const EditableMovie& movie, const Fo
     if (const std::string refusal = Refusal(destination->Path(), SourceFile); !refusal.empty()) {
         lastError_ = refusal;
         return false;
+    }
+    if (Format().Extension.empty()) {
+        // Nothing but an earlier export's pictures is replaced by a picture sequence.
+        const auto place = tillowen::movie::PictureSequencePlace::of(destination->Path());
+        if (place.kind == tillowen::movie::PictureSequencePlace::Kind::Taken) {
+            lastError_ = place.why;
+            return false;
+        }
     }
 
     tillowen::movie::FlattenOptions options;

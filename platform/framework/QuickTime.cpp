@@ -39,7 +39,7 @@ void QTVideoTrack::SetCompressionQuality(double quality) {
 }
 
 double QTVideoTrack::FrameRate() const {
-    return track_->frameRate();
+    return track_->pictureRate();
 }
 
 void QTVideoTrack::AppendPicture(const Picture& picture) {

@@ -47,7 +47,8 @@ public:
     double CompressionQuality() const;
     void SetCompressionQuality(double quality); // 0 to 100
     // The rate the track was made with; 0 when that timed no picture (0, negative, NaN,
-    // infinite): such a track takes no picture and is saved empty.
+    // infinite): such a track takes no picture and is saved empty. A track read from a file:
+    // how many pictures a second it holds, 0 when that cannot be told.
     double FrameRate() const;
     // Appends the picture as the next frame; it lasts 1/FrameRate until retimed. A picture of
     // another size is scaled to the track's size. Throws a std::exception whose what() is the

@@ -4,6 +4,7 @@
 #include "MovieError.h"
 #include "MovieRegistry.h"
 #include "MovieScrap.h"
+#include "PictureSequence.h"
 #include "internal/DataFile.h"
 #include "internal/FrameReader.h"
 #include "internal/LibraryInit.h"
@@ -52,6 +53,46 @@ std::optional<mode_t> fileModeMask() {
     return std::nullopt;
 }
 
+// A picture sequence's folder `written` put in the place of `destination`, which is free or holds
+// the pictures of an earlier export; those go once the new ones are in place. Any other folder
+// there is left untouched.
+void replacePictures(const std::filesystem::path& written, const std::filesystem::path& destination) {
+    const PictureSequencePlace place = PictureSequencePlace::of(destination);
+    if (place.kind == PictureSequencePlace::Kind::Taken) {
+        throw MovieError(place.why);
+    }
+    std::error_code ec;
+    if (place.kind == PictureSequencePlace::Kind::Free) {
+        std::filesystem::rename(written, destination, ec);
+        if (ec) {
+            throw MovieError::aboutFile("Cannot replace", destination, ec.message());
+        }
+        return;
+    }
+    // The earlier pictures step aside into an empty folder of their own, then the new ones take
+    // their place; should that fail, the earlier ones come back.
+    std::string pattern =
+        (destination.parent_path() / ("." + destination.filename().string() + ".old.XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw MovieError::aboutFile("Cannot replace", destination, std::strerror(errno));
+    }
+    const std::filesystem::path aside = pattern;
+    std::filesystem::rename(destination, aside, ec);
+    if (!ec) {
+        std::filesystem::rename(written, destination, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::rename(aside, destination, ignored);
+        }
+    }
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(aside, ignored);
+        throw MovieError::aboutFile("Cannot replace", destination, ec.message());
+    }
+    std::filesystem::remove_all(aside, ec);
+}
+
 // Writes through a temporary file in the destination's folder and renames it over the target, so
 // the target is either the old file or the complete new one.
 void writeReplacing(const Movie& movie, const std::filesystem::path& destination,
@@ -77,6 +118,10 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
             // A picture sequence is a folder, which needs its search bits. Where the mask cannot
             // be read, the file stays private.
             ::chmod(temp.c_str(), (std::filesystem::is_directory(temp, ec) ? 0777 : 0666) & ~*mask);
+        }
+        if (options.format == "png") {
+            replacePictures(temp, destination);
+            return;
         }
         std::filesystem::rename(temp, destination, ec);
         if (ec) {

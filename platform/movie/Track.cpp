@@ -46,6 +46,20 @@ double Track::durationSeconds() const {
     return m ? m->timeToSeconds(duration()) : 0.0;
 }
 
+double Track::pictureRate() const {
+    if (frameRate_ > 0 || !isVideo()) {
+        return frameRate_;
+    }
+    for (const auto& media : medias_) {
+        const std::int64_t span = media->endTime() - media->startTime();
+        if (media->sampleCount() > 0 && span > 0) {
+            return static_cast<double>(media->sampleCount()) * static_cast<double>(media->timeScale()) /
+                   static_cast<double>(span);
+        }
+    }
+    return 0;
+}
+
 void Track::setDimensions(int width, int height) {
     width_ = width;
     height_ = height;

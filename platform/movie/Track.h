@@ -65,6 +65,9 @@ public:
     // The rate the pictures get (see Movie::newVideoTrack); 0 for a rate of 0, so that the track
     // takes no pictures.
     double frameRate() const { return frameRate_; }
+    // The rate of its pictures: frameRate() for a recording track, else how many pictures a
+    // second its first media with pictures holds; 0 when that cannot be told.
+    double pictureRate() const;
     // Time-scale units of the movie that one appended picture lasts.
     TimeValue frameDuration() const { return frameDuration_; }
     // Compressor by four-character code (see Compressors.h) and quality 0 to 100; set before the

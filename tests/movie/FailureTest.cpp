@@ -4,6 +4,7 @@
 #include "MovieTestSupport.h"
 #include "movie/Movie.h"
 #include "movie/MovieError.h"
+#include "tests/support/DamagedMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,57 @@ TEST(MovieDamagedTimes, NoSampleRateOrTimeScaleIsNeverDividedBy) {
             EXPECT_FALSE(reason.empty()) << name;
         }
     }
+}
+
+// Damaged and cut-short files: each opens with the samples it still holds and its copy keeps
+// them, or it is refused saying what is wrong; none opens as an empty movie.
+TEST(MovieDamagedFiles, OpenWithWhatCanBeReadOrSayWhatIsWrong) {
+    test::TempFolder dir;
+    const auto last = dir / "last.mov";
+    const auto first = dir / "first.mov";
+    run("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i "
+        "sine=frequency=440:duration=2 -c:v mjpeg -c:a pcm_s16le '" +
+        last.string() + "' && ffmpeg -v error -i '" + last.string() + "' -c copy -movflags +faststart '" +
+        first.string() + "'");
+    const auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& c : testsupport::DamagedMovies(bytes(last), bytes(first))) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "damaged.mov";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string error;
+        auto movie = Movie::open(file, error);
+        if (!c.says.empty()) {
+            EXPECT_FALSE(movie);
+            EXPECT_EQ(error, "\u201c" + file.string() + "\u201d: " + c.says);
+            continue;
+        }
+        ASSERT_TRUE(movie) << error;
+        // About half of the pictures and of the sound are left, and the copy holds them.
+        EXPECT_GT(movie->durationSeconds(), 0.5);
+        EXPECT_LT(movie->durationSeconds(), 1.5);
+        const auto copy = dir / "copy.mov";
+        ASSERT_TRUE(movie->flatten(copy, {}, error)) << error;
+        EXPECT_EQ(countFrames(copy),
+                  static_cast<int>(std::lround(movie->videoTrack(1)->durationSeconds() * 10)));
+        EXPECT_NEAR(std::stod(probe(copy, "-show_entries format=duration")), movie->durationSeconds(), 0.05);
+        EXPECT_EQ(probe(copy, "-show_entries stream=codec_type"), "video\naudio\n");
+    }
+    // A recording of ours ended by kill -9: its pictures are in the file, its header is not.
+    const auto recording = dir / "recording.mov";
+    auto movie = Movie::create(recording);
+    auto track = movie->newVideoTrack(64, 48, 10);
+    for (int i = 0; i < 3; ++i) {
+        track->appendPicture(test::testPicture(64, 48, i).view());
+    }
+    movie->finishRecordings();
+    const auto killed = dir / "killed.mov";
+    std::filesystem::copy_file(recording, killed);
+    std::string error;
+    EXPECT_FALSE(Movie::open(killed, error));
+    EXPECT_EQ(error, "\u201c" + killed.string() + "\u201d: the file ends early");
 }
 
 // Sample tables keep reordering offsets and durations in 32 bits: a file whose pictures are shown

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -345,6 +346,36 @@ TEST_F(ExportTest, MoviesWithoutTimeOrPicturesStillExport) {
     }
 }
 
+// A capture rate that is no rate to render at (a frame on every pass, none, or infinite): the
+// export renders at the movie's own 10 pictures a second, whatever the format.
+TEST_F(ExportTest, EveryCaptureRateExports) {
+    auto w = OpenNew("rates.mov", 1);
+    ASSERT_TRUE(w);
+    Main::Instance()->Compression = "mjpa";
+    for (const double rate : {-1.0, -0.0, 0.0, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(rate);
+        Main::Instance()->FPS = rate;
+        for (const auto& [format, file] :
+             {std::pair<std::string, std::string>{"MPEG-4 (H.264, AAC)", "rates.mp4"},
+              {"WAV Sound", "rates.wav"}}) {
+            SCOPED_TRACE(format);
+            fs::remove(dir / file);
+            moviestest::FormatPicker picker(format);
+            moviestest::DialogAnswerer files(dir / file);
+            EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+            EXPECT_TRUE(files.Messages().empty()) << files.Messages().front();
+            EXPECT_NEAR(ProbeMovie(dir / file).duration, 1.0, 0.12);
+        }
+        EXPECT_EQ(Streams(dir / "rates.mp4"), "h264,aac");
+        EXPECT_EQ(ProbeMovie(dir / "rates.mp4").frames, 11);
+        EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                             "stream=avg_frame_rate -of csv=p=0 '" +
+                                             (dir / "rates.mp4").string() + "'"),
+                  "10/1\n");
+        EXPECT_EQ(Streams(dir / "rates.wav"), "pcm_s16le");
+    }
+}
+
 TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
     auto w = OpenNew("named.mov", 1);
     ASSERT_TRUE(w);
@@ -372,6 +403,55 @@ TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
     const auto pictures = Names(dir / "e6-png");
     EXPECT_EQ(*pictures.rbegin(), "e6-png_" + std::string(5 - std::to_string(pictures.size()).size(), '0') +
                                       std::to_string(pictures.size()) + ".png");
+}
+
+// A picture sequence exported again: the name offered is free each time; the folder of an earlier
+// export chosen again (by its name, or with ".png") is replaced once the user agrees; any other
+// folder, and a file, are refused with the reason and left as they were.
+TEST_F(ExportTest, PictureSequenceExportedAgain) {
+    auto w = OpenNew("pics.mov", 1);
+    ASSERT_TRUE(w);
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10; // 1 s: 11 pictures
+    // Exported as a picture sequence through the menu, the file dialog answered by `files`.
+    const auto exportPictures = [&](const moviestest::DialogAnswerer&) {
+        moviestest::FormatPicker format("PNG Image Sequence");
+        EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+    };
+    for (const std::string offered : {"pics", "pics 02"}) {
+        moviestest::DialogAnswerer files(moviestest::DialogAnswerer::kOffered);
+        exportPictures(files);
+        EXPECT_EQ(files.Offered(), std::vector<std::string>{offered});
+        EXPECT_TRUE(files.Messages().empty()) << files.Messages().front();
+        EXPECT_EQ(Names(dir / offered).size(), 11u);
+        EXPECT_EQ(Streams(dir / offered / (offered + "_00011.png")), "png");
+    }
+    for (const std::string typed : {"pics", "pics.png"}) {
+        SCOPED_TRACE(typed);
+        testapp::WriteFile(dir / "pics" / "pics_00099.png", "an earlier, longer export");
+        moviestest::DialogAnswerer files(dir / typed);
+        exportPictures(files);
+        ASSERT_EQ(files.Messages().size(), 1u);
+        EXPECT_NE(files.Messages()[0].find("replace"), std::string::npos) << files.Messages()[0];
+        EXPECT_EQ(Names(dir / "pics").size(), 11u);
+        EXPECT_FALSE(fs::exists(dir / "pics" / "pics_00099.png"));
+    }
+    fs::create_directory(dir / "notes");
+    testapp::WriteFile(dir / "notes" / "notes_00001.png.txt", "mine");
+    testapp::WriteFile(dir / "plain", "a file");
+    for (const char* other : {"notes", "plain"}) {
+        SCOPED_TRACE(other);
+        moviestest::DialogAnswerer files({dir / other, dir / "fresh"});
+        exportPictures(files);
+        ASSERT_EQ(files.Messages().size(), 1u);
+        EXPECT_NE(files.Messages()[0].find(std::string("\u201c") + other + "\u201d"), std::string::npos)
+            << files.Messages()[0];
+        EXPECT_EQ(Names(dir / "fresh").size(), 11u);
+        fs::remove_all(dir / "fresh");
+    }
+    EXPECT_EQ(Names(dir / "notes"), std::set<std::string>{"notes_00001.png.txt"});
+    EXPECT_EQ(testapp::ReadFile(dir / "plain"), "a file");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"pics.mov", "pics", "pics 02", "notes", "plain"}));
 }
 
 TEST_F(ExportTest, NeverReplacesTheMovieItComesFrom) {

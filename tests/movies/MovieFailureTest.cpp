@@ -20,6 +20,7 @@
 #include "platform/Framework.h"
 #include "recording/Main.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/DamagedMovies.h"
 
 using namespace platform;
 using moviestest::MakeMovie;
@@ -259,6 +260,84 @@ TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
     EXPECT_NEAR(shown->tmovie->Duration(), 1.0, 0.05) << "the other window shows the saved file";
     EXPECT_TRUE(w->changed) << "Save As leaves the mark";
     EXPECT_NEAR(w->tmovie->Duration(), 1.0, 0.05);
+}
+
+// Damaged files opened as the user would: each either opens with what it still holds, which
+// Save As and Export keep, or is refused with what is wrong with it and no window opens.
+TEST_F(MovieFailureTest, DamagedFilesOpenWithWhatCanBeReadOrAreRefused) {
+    const fs::path first = dir / "first.mov";
+    testsupport::CommandOutput("ffmpeg -v error -i '" + movie.string() + "' -c copy -movflags +faststart '" +
+                               first.string() + "'");
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10;
+    for (const auto& c : testsupport::DamagedMovies(testapp::ReadFile(movie), testapp::ReadFile(first))) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "Damaged.mov";
+        testapp::WriteFile(file, c.bytes);
+        if (!c.says.empty()) {
+            moviestest::DialogAnswerer answerer;
+            App().OpenMovie(FolderItem::FromPath(file));
+            EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Cannot read that Format\n\n\u201c" +
+                                                                    file.string() + "\u201d: " + c.says});
+            EXPECT_TRUE(MovieWindows().empty());
+            continue;
+        }
+        auto w = Open(file);
+        ASSERT_TRUE(w);
+        const double seconds = w->tmovie->Duration();
+        EXPECT_GT(seconds, 0.5);
+        EXPECT_LT(seconds, 1.5);
+        const fs::path copy = dir / "Damaged copy.mov";
+        const fs::path exported = dir / "Damaged.mp4";
+        {
+            moviestest::DialogAnswerer answerer(copy);
+            w->RunMenuHandler("FileSaveAs");
+            EXPECT_TRUE(answerer.Messages().empty()) << answerer.Messages().front();
+        }
+        {
+            moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+            moviestest::DialogAnswerer answerer(exported);
+            EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+            EXPECT_TRUE(answerer.Messages().empty()) << answerer.Messages().front();
+        }
+        // What opened: 10 pictures a second in the copy; rendered at 10 a second, one more.
+        EXPECT_NEAR(ProbeMovie(copy).duration, seconds, 0.05);
+        EXPECT_EQ(ProbeMovie(copy).frames, static_cast<int>(std::lround(seconds * 10)));
+        EXPECT_EQ(ProbeMovie(exported).frames, static_cast<int>(std::lround(seconds * 10)) + 1);
+        for (const auto& other : MovieWindows()) {
+            other->Close();
+        }
+    }
+}
+
+// The samples of an open movie gone from its file (cut short under the window): Save, Save As
+// and Export each fail saying so, and leave no file.
+TEST_F(MovieFailureTest, SamplesGoneUnderTheWindowAreReported) {
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    w->MoviePlayer1->SetSelStart(0.5);
+    w->MoviePlayer1->SetSelLength(0.5);
+    w->RunMenuHandler("EditClear");
+    fs::resize_file(movie, 64);
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10;
+    struct Case {
+        const char* command;
+        const char* failure;
+    } cases[] = {
+        {"FileSave", "Save Failed!"}, {"FileSaveAs", "Save Failed!"}, {"FileExport", "Export Failed!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+        moviestest::DialogAnswerer answerer(dir / "Out.mov");
+        w->RunMenuHandler(c.command);
+        ExpectFailure(answerer.Messages(), c.failure);
+        EXPECT_NE(answerer.Messages().back().find("\u201c" + movie.string() + "\u201d: the file ends early"),
+                  std::string::npos)
+            << answerer.Messages().back();
+        EXPECT_FALSE(fs::exists(dir / "Out.mov"));
+    }
+    EXPECT_EQ(MovieWindows(), std::vector<std::shared_ptr<MovieW>>{w});
 }
 
 TEST_F(MovieFailureTest, EmptiedMovieSavesAndReopens) {

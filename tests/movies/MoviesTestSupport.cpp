@@ -228,7 +228,8 @@ void DialogAnswerer::Look() {
                 return;
             }
             // Typed into the name field, as a user would: selectFile leaves a focused field alone.
-            if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) {
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            if (name && answer.toStdString() != kOffered.string()) {
                 name->setText(answer);
             }
             static_cast<QDialog*>(d)->accept(); // public in QDialog

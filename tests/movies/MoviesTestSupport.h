@@ -94,6 +94,9 @@ std::vector<std::shared_ptr<MovieW>> MovieWindows();
 // the file) counts as the next.
 class DialogAnswerer {
 public:
+    // Given as the file: a file dialog is accepted with the name it offers.
+    static inline const std::filesystem::path kOffered = "<offered>";
+
     explicit DialogAnswerer(std::filesystem::path file = {});
     explicit DialogAnswerer(std::vector<std::filesystem::path> files);
     ~DialogAnswerer();

@@ -106,7 +106,7 @@ void DataFile::read(std::int64_t position, std::int32_t size, std::uint8_t* into
             continue;
         }
         if (n <= 0) {
-            throw n == 0 ? MovieError::aboutFile("Cannot read", path_, "The file ends too early")
+            throw n == 0 ? MovieError::aboutFile("Cannot read", path_, "the file ends early")
                          : MovieError::aboutFile("Cannot read", path_, systemText(errno));
         }
         done += n;

@@ -50,6 +50,61 @@ MovieError unreadable(const std::filesystem::path& file, const std::string& why)
     return MovieError("\u201c" + file.string() + "\u201d: " + why);
 }
 
+// How much of a QuickTime-family file's own structure is there. Such a file is a row of atoms
+// (a size, then a type), and a reader needs its movie header, the 'moov' atom: a recording ended
+// by a kill or a power cut has none yet, and a file cut short may end inside it.
+enum class QuickTimeHeader {
+    NotQuickTime, // the file does not start like one
+    Whole,        // the movie header is there, whole
+    Missing,      // no movie header, or one the file ends inside
+};
+
+QuickTimeHeader quickTimeHeader(const DataFile& file) {
+    const auto word = [](const std::uint8_t* b, int n) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            v = v << 8 | b[i];
+        }
+        return v;
+    };
+    const std::int64_t end = file.end();
+    std::int64_t at = 0;
+    bool first = true;
+    while (at + 8 <= end) {
+        std::uint8_t head[16] = {};
+        const std::int64_t got =
+            file.readSome(at, static_cast<std::int32_t>(std::min<std::int64_t>(16, end - at)), head);
+        if (got < 8) {
+            break;
+        }
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (first) {
+            static const char* const kTopLevel[] = {"ftyp", "moov", "mdat", "wide",
+                                                    "free", "skip", "pnot", "uuid"};
+            if (std::none_of(std::begin(kTopLevel), std::end(kTopLevel),
+                             [&](const char* t) { return type == t; })) {
+                return QuickTimeHeader::NotQuickTime;
+            }
+            first = false;
+        }
+        std::uint64_t length = word(head, 4);
+        if (length == 1) {
+            length = got >= 16 ? word(head + 8, 8) : 0; // a 64-bit size follows the type
+        } else if (length == 0) {
+            length = static_cast<std::uint64_t>(end - at); // the atom runs to the end of the file
+        }
+        const bool within = length >= 8 && length <= static_cast<std::uint64_t>(end - at);
+        if (type == "moov") {
+            return within ? QuickTimeHeader::Whole : QuickTimeHeader::Missing;
+        }
+        if (!within) {
+            break;
+        }
+        at += static_cast<std::int64_t>(length);
+    }
+    return first ? QuickTimeHeader::NotQuickTime : QuickTimeHeader::Missing;
+}
+
 // A file open for reading and its demuxer. The demuxer reads through the descriptor that was
 // checked as a regular file, never the path again: nothing can be put in the file's place
 // between the check and the reading.
@@ -72,29 +127,44 @@ Input openInput(const std::filesystem::path& path) {
     }
     Input input;
     input.file = std::make_shared<DataFile>(path, std::move(fd));
+    if (input.file->end() == 0) {
+        throw unreadable(path, "the file is empty");
+    }
     input.io = std::make_unique<FileReadIo>(input.file);
     AVFormatContext* raw = ff::allocated(avformat_alloc_context());
     raw->pb = input.io->context();
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The reader's name for the file, in its messages; a failed open frees the context.
     const int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    const auto failed = [&](int code) -> MovieError {
+    const auto failed = [&](int code, bool readingHeader) -> MovieError {
         if (input.io->readFailed()) {
             // The disk refused a read: say so in the system's words, not as a format problem.
             return MovieError::aboutFile("Cannot open", path, ff::errorText(code));
         }
-        if ((code == AVERROR(EIO) || code == AVERROR_EOF) && input.io->reachedEnd()) {
+        const QuickTimeHeader header = quickTimeHeader(*input.file);
+        if (header == QuickTimeHeader::Missing ||
+            ((code == AVERROR(EIO) || code == AVERROR_EOF) && input.io->reachedEnd())) {
             // The reader ran out of file before what the file announces: cut short.
             return unreadable(path, "the file ends early");
+        }
+        if (header == QuickTimeHeader::Whole && readingHeader &&
+            (code == AVERROR(ENOMEM) || code == AVERROR_INVALIDDATA)) {
+            // Counts in its tables that no memory holds, or tables that contradict themselves.
+            return unreadable(path, "its movie header is damaged");
         }
         return unreadable(path, ff::errorText(code));
     };
     if (rc < 0) {
-        throw failed(rc);
+        throw failed(rc, true);
     }
     input.format.reset(raw);
+    // A movie header cut short may still read as one with fewer tracks, or with none.
+    if (std::strstr(raw->iformat->name, "mov") != nullptr &&
+        quickTimeHeader(*input.file) == QuickTimeHeader::Missing) {
+        throw unreadable(path, "the file ends early");
+    }
     if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
-        throw failed(found);
+        throw failed(found, false);
     }
     return input;
 }
@@ -160,6 +230,7 @@ public:
         }
         for (auto& [index, s] : streams_) {
             const int count = avformat_index_get_entries_count(s.stream);
+            bool lastOpen = false; // the last sample kept lasts until the next entry's time
             for (int i = 0; i < count; ++i) {
                 const AVIndexEntry* e = avformat_index_get_entry(s.stream, i);
                 if (e->flags & AVINDEX_DISCARD_FRAME || e->size <= 0) {
@@ -171,12 +242,18 @@ public:
                 sample.dts = mediaTime(s, e->timestamp);
                 sample.sync = (e->flags & AVINDEX_KEYFRAME) != 0 ||
                               s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-                if (!s.samples.empty()) {
+                if (lastOpen) {
                     s.samples.back().duration = duration(sample.dts - s.samples.back().dts);
+                    lastOpen = false;
+                }
+                if (!inFile(sample.position, sample.size)) {
+                    ++dropped_;
+                    continue;
                 }
                 s.samples.push_back(sample);
+                lastOpen = true;
             }
-            if (!s.samples.empty()) {
+            if (lastOpen) {
                 // The last sample lasts until the end of the media.
                 Sample& last = s.samples.back();
                 const std::int64_t first = s.samples.front().dts;
@@ -227,8 +304,23 @@ public:
         return movie;
     }
 
+    // Samples whose bytes lie past the end of the file (a file cut short after its header, or a
+    // damaged sample table) are left out; a file left with none of its samples ends early.
+    void checkSamplesLeft() const {
+        const bool any = std::any_of(streams_.begin(), streams_.end(),
+                                     [](const auto& entry) { return !entry.second.samples.empty(); });
+        if (dropped_ > 0 && !any) {
+            throw unreadable(path_, "the file ends early");
+        }
+    }
+
 private:
     [[noreturn]] void refuse(const std::string& why) const { throw unreadable(path_, "it " + why); }
+
+    // Whether a sample's bytes are all in the file read in place.
+    bool inFile(std::int64_t position, std::int64_t size) const {
+        return position >= 0 && size >= 0 && position <= data_->end() - size;
+    }
 
     // A stream's timestamp in media time (the time base's denominator).
     std::int64_t mediaTime(const StreamState& s, std::int64_t timestamp) const {
@@ -248,6 +340,10 @@ private:
     }
 
     void addPacket(StreamState& s, const AVPacket& pkt) {
+        if (inPlace_ && ((pkt.flags & AV_PKT_FLAG_CORRUPT) || (pkt.pos >= 0 && !inFile(pkt.pos, pkt.size)))) {
+            ++dropped_; // read only in part: the file ends inside it
+            return;
+        }
         Sample sample;
         sample.size = pkt.size;
         if (inPlace_ && pkt.pos >= 0) {
@@ -361,6 +457,7 @@ private:
     const bool inPlace_;
     Streams streams_;
     std::shared_ptr<DataFile> data_;
+    std::int64_t dropped_ = 0; // samples left out: their bytes are not in the file
 };
 
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
@@ -378,6 +475,7 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     if (!opening.readIndex()) {
         opening.readPackets();
     }
+    opening.checkSamplesLeft();
     return opening.makeMovie();
 }
 

@@ -3,6 +3,7 @@
 
 #include "Ffmpeg.h"
 #include "MovieError.h"
+#include "PictureSequence.h"
 #include "TrackOutput.h"
 
 extern "C" {
@@ -40,12 +41,6 @@ const Target* targetFor(const std::string& format) {
         }
     }
     return nullptr;
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return text;
 }
 
 void check(int rc, const std::string& what) {
@@ -173,10 +168,7 @@ private:
     // The pattern of a picture sequence's names: the folder's name without a ".png" of its own, a
     // five-digit number from 1, ".png". A "%" in the name stays one.
     static std::string pictureNames(const std::string& folder) {
-        std::string stem = folder;
-        if (stem.size() > 4 && lowered(stem.substr(stem.size() - 4)) == ".png") {
-            stem.resize(stem.size() - 4);
-        }
+        const std::string stem = PictureSequencePlace::pictureStem(folder);
         std::string pattern;
         for (char ch : stem) {
             pattern += ch == '%' ? std::string("%%") : std::string(1, ch);
