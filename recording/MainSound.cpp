@@ -109,11 +109,16 @@ void Main::BevelButton1_Action() {
     CheckAudio();
     SetCaptureSettings();
     if (!audioGrabber) {
+        Beep();
+        MsgBox("No sound input was found: no sound server answers.");
         return;
     }
     audioGrabber->AskAudioSettings();
     if (audioGrabber->LastError() == 0) {
         CaptureModule::SetCapSettings(audioGrabber->AudioSettings());
+    } else if (audioGrabber->LastError() == QTGrabberMBS::kNoInput) {
+        Beep();
+        MsgBox("No sound input was found: the sound server lists none.");
     }
 }
 
