@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,35 @@ std::vector<std::uint64_t> StackingOrder() {
         order.assign(ids, ids + count);
     }
     return order;
+}
+
+std::uint64_t ActiveWindow() {
+    std::unique_ptr<Display, int (*)(Display*)> dpy(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!dpy) {
+        return 0;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom active = XInternAtom(dpy.get(), "_NET_ACTIVE_WINDOW", False);
+    if (XGetWindowProperty(dpy.get(), DefaultRootWindow(dpy.get()), active, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data) {
+        return 0;
+    }
+    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    return type == XA_WINDOW && format == 32 && count == 1 ? *reinterpret_cast<const unsigned long*>(data)
+                                                           : 0;
+}
+
+std::uint64_t TransientFor(std::uint64_t window) {
+    std::unique_ptr<Display, int (*)(Display*)> dpy(XOpenDisplay(nullptr), XCloseDisplay);
+    Window parent = 0;
+    if (!dpy || !XGetTransientForHint(dpy.get(), static_cast<Window>(window), &parent)) {
+        return 0;
+    }
+    return parent;
 }
 
 bool StackedAbove(std::uint64_t upper, std::uint64_t lower) {
