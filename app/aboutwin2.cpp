@@ -14,7 +14,9 @@ void aboutwin2::Layout() {
     d.Title = "About Tillowen";
     d.Width = 285;
     d.Height = 272;
-    d.Frame = WindowFrame::Document;
+    // Above the program's other windows, the floating main window included, as it comes up; not
+    // tied to the main window, so that minimising it leaves the main window where it is.
+    d.Frame = WindowFrame::Floating;
     d.CloseBox = true;
     d.Resizable = false;
     d.Placement = WindowPlacement::MainScreenCentered;
@@ -29,7 +31,7 @@ void aboutwin2::CreateControls() {
     StaticText1->SetAlignment(2);
     StaticText1->SetTextSize(18);
     StaticText1->SetTextColor(RGB(0, 0, 0));
-    StaticText1->SetText("Tillowen\rFor Mac");
+    StaticText1->SetText("Tillowen\rFor Linux");
 
     Canvas1 = AddControl<Canvas>("Canvas1");
     Canvas1->SetBounds(79, 65, 128, 128);

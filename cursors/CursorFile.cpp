@@ -42,13 +42,20 @@ void ReadPixels(BinaryStream& s, Picture& p, int w, int h) {
 }
 } // namespace
 
-PicturePtr LoadCursor(const FolderItemPtr& item) {
+PicturePtr LoadCursor(const FolderItemPtr& item, std::string* why) {
+    auto refuse = [why](std::string reason) -> PicturePtr {
+        if (why) {
+            *why = std::move(reason);
+        }
+        return nullptr;
+    };
     if (!item || !item->Exists()) {
-        return nullptr;
+        return refuse("its file is gone");
     }
-    auto s = item->OpenAsBinaryFile(false);
+    std::string reason;
+    auto s = item->OpenAsBinaryFile(false, &reason);
     if (!s) {
-        return nullptr;
+        return refuse("its file cannot be read" + (reason.empty() ? std::string() : ": " + reason));
     }
     std::int64_t length = s->Length();
     double ox = s->ReadDouble();
@@ -57,8 +64,17 @@ PicturePtr LoadCursor(const FolderItemPtr& item) {
     int h = s->ReadInt16();
     // Only a file of exactly the size its width and height give is a cursor file, and only a
     // size a pointer picture can have: a sparse file can claim 32767 x 32767 at little cost.
-    if (w < 1 || h < 1 || w > kLargestCursorSide || h > kLargestCursorSide || length != 20 + 6LL * w * h) {
-        return nullptr;
+    const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    if (length < 20 || w < 1 || h < 1) {
+        return refuse("its file is damaged: it holds no picture");
+    }
+    if (w > kLargestCursorSide || h > kLargestCursorSide) {
+        return refuse("its file is damaged: its picture of " + size + " is larger than a cursor can be (" +
+                      std::to_string(kLargestCursorSide) + " pixels a side)");
+    }
+    if (length != 20 + 6LL * w * h) {
+        return refuse("its file is damaged: it holds " + std::to_string(length) +
+                      " bytes where a picture of " + size + " takes " + std::to_string(20 + 6LL * w * h));
     }
     auto pic = std::make_shared<Picture>(w, h);
     ReadPixels(*s, *pic, w, h);

@@ -3,6 +3,8 @@
 // "Cursors" beside the program. Big-endian: offset x and y (Doubles), width and height (Int16),
 // then the image and the mask as red, green, blue bytes, column by column.
 
+#include <string>
+
 #include "platform/Framework.h"
 
 namespace Quorvane_Module {
@@ -16,8 +18,9 @@ inline constexpr int kLargestCursorSide = 1024;
 platform::FolderItemPtr CursorFolder();
 // The cursor's picture with its mask, and its offset into CursorOffsetX/Y; nil (offsets kept)
 // for a missing, unreadable or damaged file (one whose length is not what its size gives, or
-// whose size is beyond kLargestCursorSide).
-platform::PicturePtr LoadCursor(const platform::FolderItemPtr& item);
+// whose size is beyond kLargestCursorSide); `why` then gets the reason, to follow "cannot be
+// used: " ("its file is damaged: ...").
+platform::PicturePtr LoadCursor(const platform::FolderItemPtr& item, std::string* why = nullptr);
 // LoadCursor that leaves CursorOffsetX/Y as they were.
 platform::PicturePtr LoadCursor2(const platform::FolderItemPtr& item);
 // A new picture with the picture and its mask shrunk to fit the box; never enlarged.

@@ -16,6 +16,11 @@ bool IsCursorFileName(const std::string& name) {
            name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
 }
 
+// A row's name as the list shows it: the file name less its last four characters (".kvz").
+std::string ShownName(const std::string& fileName) {
+    return fileName.substr(0, fileName.size() >= 4 ? fileName.size() - 4 : 0);
+}
+
 // Hidden items (a leading dot) are never listed.
 bool IsVisible(const std::string& name) {
     return !name.empty() && name.front() != '.';
@@ -118,8 +123,7 @@ bool cursorlist::ListBox1_CellTextPaint(Graphics& g, int row, int column, int x,
     if (column != 0) {
         return false;
     }
-    std::string text = ListBox1->List(row);
-    g.DrawString(text.substr(0, text.size() >= 4 ? text.size() - 4 : 0), x, y);
+    g.DrawString(ShownName(ListBox1->List(row)), x, y);
     return true;
 }
 
@@ -180,9 +184,8 @@ void cursorlist::BevelButton2_Action() {
             if (file->Delete(&reason)) {
                 ListBox1->RemoveRow(ListBox1->ListIndex());
             } else {
-                const std::string name = ListBox1->Text();
-                MsgBox("The cursor \"" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) +
-                       "\" could not be deleted: " + reason + ".");
+                MsgBox("The cursor \"" + ShownName(ListBox1->Text()) + "\" could not be deleted: " + reason +
+                       ".");
             }
         }
     }
@@ -198,13 +201,30 @@ void cursorlist::PushButton1_Action() {
         Hide();
         return;
     }
-    Quorvane_Module::SelectedCursor = ListBox1->Text();
+    const std::string chosen = ListBox1->Text();
     auto folder = Quorvane_Module::CursorFolder();
-    auto pic = Quorvane_Module::LoadCursor(folder ? folder->Child(Quorvane_Module::SelectedCursor) : nullptr);
-    if (pic) {
-        Main::Instance()->MousePic = pic;
-        Close();
+    std::string why;
+    auto pic = Quorvane_Module::LoadCursor(folder ? folder->Child(chosen) : nullptr, &why);
+    if (!pic) {
+        // The cursor in use stays in use, and selected.
+        SelectRow(Quorvane_Module::SelectedCursor);
+        Beep();
+        MsgBox("The cursor \"" + ShownName(chosen) + "\" cannot be used: " + why + ".");
+        return;
     }
+    Quorvane_Module::SelectedCursor = chosen;
+    Main::Instance()->MousePic = pic;
+    Close();
+}
+
+void cursorlist::SelectRow(const std::string& name) {
+    int row = -1;
+    for (int i = 0; i < ListBox1->ListCount(); ++i) {
+        if (ListBox1->List(i) == name) {
+            row = i;
+        }
+    }
+    ListBox1->SetListIndex(row);
 }
 
 void cursorlist::PushButton2_Action() {

@@ -43,6 +43,8 @@ public:
     void Event_Open() override;
     // Refills the list from the cursor folder and selects the current cursor's row.
     void updateList();
+    // Selects the last row of that file name; none when no row has it.
+    void SelectRow(const std::string& name);
 
 protected:
     void Layout() override;

@@ -537,14 +537,16 @@ void Main::FinishStop() {
                     now->AbsolutePath() + "\".";
             f = now;
         }
-        // A recording stopped by a failure before anything reached the disk leaves no empty
-        // movie behind, and none is opened.
-        const bool empty = kept && !stopReason_.empty() && HoldsNothing(*m);
+        // A recording stopped by a failure before anything reached the disk, or made at a rate
+        // that makes no frames, leaves no empty movie behind, and none is opened.
+        const bool noRate = !CaptureMath::RateMakesFrames(FPS);
+        const bool empty = kept && (!stopReason_.empty() || noRate) && HoldsNothing(*m);
         if (empty && f && f->IsRegularFile() && f->Delete()) {
             recordingSaved_ = false;
         }
+        const bool dropped = empty && !recordingSaved_;
         // Whatever went wrong is told at once, with what the movie holds after it.
-        if (!stopReason_.empty() || !soundFailures_.empty() || !kept || !moved.empty()) {
+        if (!stopReason_.empty() || !soundFailures_.empty() || !kept || !moved.empty() || dropped) {
             const std::string name = f ? f->Name() : std::string("The movie");
             std::string message = stopReason_.empty() ? "" : "The recording stopped: " + stopReason_ + "\n";
             for (const auto& failure : soundFailures_) {
@@ -552,7 +554,10 @@ void Main::FinishStop() {
             }
             if (!kept) {
                 message += "The recording could not be saved: " + reason;
-            } else if (empty && !recordingSaved_) {
+            } else if (dropped && noRate) {
+                message += "A frame rate of 0 records no picture: \"" + name +
+                           "\" was not kept. Choose a frame rate with \"Options...\".";
+            } else if (dropped) {
                 message += "\"" + name + "\" was not kept: no picture reached the disk.";
             } else if (!stopReason_.empty() || !soundFailures_.empty()) {
                 message += MovieHolds(name, *m, AudioOn, !leftOut.empty());

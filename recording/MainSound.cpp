@@ -109,11 +109,16 @@ void Main::BevelButton1_Action() {
     CheckAudio();
     SetCaptureSettings();
     if (!audioGrabber) {
+        Beep();
+        MsgBox("No sound input was found: no sound server answers.");
         return;
     }
     audioGrabber->AskAudioSettings();
     if (audioGrabber->LastError() == 0) {
         CaptureModule::SetCapSettings(audioGrabber->AudioSettings());
+    } else if (audioGrabber->LastError() == QTGrabberMBS::kNoInput) {
+        Beep();
+        MsgBox("No sound input was found: the sound server lists none.");
     }
 }
 
@@ -121,7 +126,8 @@ void Main::PushButton7_Action() {
     Quorvane_Module::Activate();
     auto w = MovieSet::Instance();
     w->Slider1->SetValue(Quality);
-    w->EditField1->SetText(Str(FPS));
+    const std::string rateShown = Str(FPS);
+    w->EditField1->SetText(rateShown);
     w->CheckBox1->SetValue(isFitDimensions);
     w->EditField2->SetText(Str(FitWidth));
     w->EditField3->SetText(Str(FitHeight));
@@ -132,7 +138,10 @@ void Main::PushButton7_Action() {
             Compression = compressionTypes[static_cast<std::size_t>(row)];
         }
         Quality = w->Slider1->Value();
-        FPS = Val(w->EditField1->Text());
+        // A rate the field was not edited in stays exactly as it was, whatever its text shows.
+        if (w->EditField1->Text() != rateShown) {
+            FPS = Val(w->EditField1->Text());
+        }
         isFitDimensions = w->CheckBox1->Value();
         FitWidth = ToInteger(Val(w->EditField2->Text()));
         FitHeight = ToInteger(Val(w->EditField3->Text()));

@@ -48,6 +48,9 @@ double Val(std::string_view text) {
 }
 
 std::string Str(double value) {
+    if (value == 0 && std::signbit(value)) {
+        return "-0"; // reads back as -0, which is not 0 to every reader (a frame rate)
+    }
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
         return Str(static_cast<std::int64_t>(value));
     }

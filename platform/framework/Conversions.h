@@ -14,8 +14,8 @@ std::int32_t ToInteger(double value);
 // leading blanks; 0 when there is none.
 double Val(std::string_view text);
 
-// Number to text: decimal digits; whole Doubles without a decimal point ("30"), others in their
-// shortest exact form ("29.97").
+// Number to text: decimal digits; whole Doubles without a decimal point ("30", and "-0" for -0),
+// others in their shortest exact form ("29.97"); Val reads every finite Double back exactly.
 std::string Str(double value);
 std::string Str(std::int64_t value);
 inline std::string Str(int value) {

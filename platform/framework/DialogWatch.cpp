@@ -6,13 +6,20 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/WindowImpl_p.h"
+
+// After Qt: Xlib's macros (None, Bool...) would clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace platform::DialogWatch {
 
@@ -43,27 +50,141 @@ bool Reaches(const QWindow* from, const QWindow* target) {
     return false;
 }
 
-// The window manager reads the transient-for hint as it maps the window, which comes after the
-// show event. A dialog that is already transient for one of the floating window's dialogs stays
-// so: it stands in front of both. A dialog shown again with no floating window up is no longer
-// tied to the hidden one.
+// The window the keyboard had last, of ours; kept while no window of ours has it.
+QPointer<QWindow>& LastFocused() {
+    static QPointer<QWindow> window;
+    return window;
+}
+
+// The window that `dialog` stands for, starting from `from`: the first on screen along the
+// windows each was opened from (a dialog closed just before stands for its own opener). Nil when
+// none is, or when it was opened from `dialog` itself.
+QWindow* OnScreenOpener(const QWindow* dialog, QWindow* from) {
+    for (int hops = 0; from && hops < 64; ++hops, from = from->transientParent()) {
+        if (from == dialog || from->type() == Qt::Popup || from->type() == Qt::ToolTip ||
+            !from->isVisible()) {
+            continue;
+        }
+        return Reaches(from, dialog) ? nullptr : from;
+    }
+    return nullptr;
+}
+
+// A window that passes the window manager by (the region window): nothing can be tied to it.
+bool Unmanaged(const QWindow* window) {
+    return window && (window->flags() & Qt::X11BypassWindowManagerHint);
+}
+
+// Asks the window manager to keep the window, not yet mapped, above the windows it stacks as
+// usual (or no longer to). Qt merges its own window states into those the window already has when
+// it maps it; changing Qt's stays-on-top flag instead would make a new X window under the dialog.
+void SetAboveOthers(QWindow& window, bool above) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) {
+        return;
+    }
+    const auto id = static_cast<::Window>(window.winId());
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom aboveAtom = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    std::vector<Atom> states;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            states.assign(atoms, atoms + count);
+        }
+        XFree(data);
+    }
+    states.erase(std::remove(states.begin(), states.end(), aboveAtom), states.end());
+    if (above) {
+        states.push_back(aboveAtom);
+    }
+    if (states.empty()) {
+        XDeleteProperty(display, id, state);
+    } else {
+        XChangeProperty(display, id, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
+    }
+    // Before Qt's map request, which goes out on the same connection.
+    XFlush(display);
+}
+
+// The window of ours on screen that was last brought forward, other than `dialog` and the windows
+// opened from it; nil when none is. Stands for the opener when the windows the keyboard went
+// through have all gone (a progress window closed just before the dialog opened).
+QWindow* LastActiveOnScreen(const QWindow* dialog) {
+    for (int i = 0; i < WindowCount(); ++i) {
+        const auto w = WindowAt(i);
+        QWidget* top = w ? w->impl().top.data() : nullptr;
+        QWindow* handle = top && top->isVisible() ? top->windowHandle() : nullptr;
+        if (handle && !Unmanaged(handle) && OnScreenOpener(dialog, handle) == handle) {
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
+// The window manager stacks a dialog over the window it is transient for and gives the keyboard
+// back to that window when the dialog goes, and it reads the hint as it maps the dialog, which
+// comes after the show event. A dialog is tied to the window it was opened from: the one of ours
+// that has the keyboard, or had it last. A floating window (the main window) stays above the
+// windows the window manager stacks: a dialog not tied to it, directly or through its opener,
+// stands above it too. A dialog opened from nothing of ours on screen is tied to the floating
+// window, as before; with none up, to nothing.
 void PutInFront(QWidget& dialog) {
-    static const char* const kTied = "tillowenTiedToFloating";
+    static const char* const kTied = "tillowenTiedToOpener";
+    static const char* const kAbove = "tillowenAboveFloating";
     QWindow* handle = dialog.windowHandle();
     if (!handle) {
         return;
     }
+    // A dialog made with a parent widget is its parent's, which Qt tied it to.
+    QWindow* focused = QGuiApplication::focusWindow();
+    QWindow* from = dialog.parentWidget() ? handle->transientParent() : nullptr;
+    QWindow* opener = OnScreenOpener(handle, from ? from : focused ? focused : LastFocused().data());
+    if (!opener) {
+        opener = LastActiveOnScreen(handle);
+    }
     QWidget* floating = FloatingWindow(&dialog);
-    if (!floating || !floating->windowHandle()) {
-        if (dialog.property(kTied).toBool()) {
-            handle->setTransientParent(nullptr);
-            dialog.setProperty(kTied, false);
+    QWindow* floatingHandle = floating ? floating->windowHandle() : nullptr;
+    if (!opener || Unmanaged(opener)) {
+        opener = floatingHandle;
+    }
+    if (opener) {
+        if (handle->transientParent() != opener) {
+            handle->setTransientParent(opener);
         }
+        dialog.setProperty(kTied, true);
+    } else if (dialog.property(kTied).toBool()) {
+        handle->setTransientParent(nullptr);
+        dialog.setProperty(kTied, false);
+    }
+    // Stacked with the floating window, it stands above it; a dialog that asks for that itself
+    // (a message) is left as it is.
+    const bool above = floatingHandle && !Reaches(handle, floatingHandle) &&
+                       !dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (above || dialog.property(kAbove).toBool()) {
+        SetAboveOthers(*handle, above);
+        dialog.setProperty(kAbove, above);
+    }
+}
+
+// A dialog that goes while it has the keyboard gives it back to the window it was opened from,
+// also where the window manager would hand it elsewhere.
+void GiveKeyboardBack(QWidget& dialog) {
+    QWindow* handle = dialog.windowHandle();
+    if (!handle || LastFocused() != handle || QGuiApplication::applicationState() != Qt::ApplicationActive) {
         return;
     }
-    if (!Reaches(handle->transientParent(), floating->windowHandle())) {
-        handle->setTransientParent(floating->windowHandle());
-        dialog.setProperty(kTied, true);
+    if (QWindow* opener = OnScreenOpener(handle, handle->transientParent()); opener && !Unmanaged(opener)) {
+        opener->requestActivate();
     }
 }
 
@@ -124,13 +245,24 @@ void OpenWide(QFileDialog& dialog) {
 
 class Watch : public QObject {
 public:
-    using QObject::QObject;
+    explicit Watch(QObject* parent) : QObject(parent) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
+            if (window) {
+                LastFocused() = window;
+            }
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const bool show = event->type() == QEvent::Show;
+        if ((show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && w->windowType() == Qt::Dialog) {
+                if (!show) {
+                    GiveKeyboardBack(*w);
+                    return false;
+                }
                 if (auto* files = qobject_cast<QFileDialog*>(w)) {
                     OpenWide(*files);
                 }
@@ -144,7 +276,8 @@ protected:
 } // namespace
 
 void Install() {
-    static Watch* watch = nullptr;
+    // The application owns the watch; a new application gets a new one.
+    static QPointer<Watch> watch;
     if (!watch && qApp) {
         watch = new Watch(qApp);
         qApp->installEventFilter(watch);

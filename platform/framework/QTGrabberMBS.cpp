@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kUserCanceled = -128;
-constexpr int kNoInput = -1;
 
 fs::path RawSoundPath(const fs::path& movie) {
     fs::path p = movie;
@@ -82,13 +81,16 @@ pulse::SoundSettings InputToRecord(pulse::SoundSettings settings, std::vector<st
         has([&](const pulse::SoundSource& s) { return s.name == settings.source; }) != sources.end()) {
         return settings;
     }
+    // Named as the settings dialog listed it, when it was chosen there.
+    const std::string lost = settings.description.empty() ? settings.source : settings.description;
     std::string used = "the default input";
     if (const auto d = has([](const pulse::SoundSource& s) { return s.isDefault; }); d != sources.end()) {
         used += ", \"" + d->description + "\"";
     }
-    failures.push_back("The sound input \"" + settings.source +
-                       "\" is not there; the sound was recorded from " + used + ".");
+    failures.push_back("The sound input \"" + lost + "\" is not there; the sound was recorded from " + used +
+                       ".");
     settings.source.clear();
+    settings.description.clear();
     return settings;
 }
 

@@ -31,9 +31,11 @@ public:
     // The settings as opaque text, restored as given.
     std::string AudioSettings() const;
     void SetAudioSettings(const std::string& text);
-    // The settings dialog, modal; LastError is 0 after OK and non-zero after Cancel or a failure.
+    // The settings dialog, modal; LastError is 0 after OK and non-zero after Cancel or a failure:
+    // kNoInput when the server lists no input, and no dialog was shown.
     void AskAudioSettings();
     int LastError() const;
+    static constexpr int kNoInput = -1;
 
     // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk.
     void Stop();

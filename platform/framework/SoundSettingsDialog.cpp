@@ -84,7 +84,9 @@ bool AskSoundSettings(pulse::SoundSettings& settings, const std::vector<pulse::S
         return false;
     }
     if (input->currentIndex() >= 0) {
-        settings.source = input->currentData().toString().toStdString();
+        const auto& source = sources[static_cast<std::size_t>(input->currentIndex())];
+        settings.source = source.name;
+        settings.description = source.description;
     }
     settings.rate = rate->currentData().toUInt();
     settings.channels = channels->currentData().toUInt();

@@ -62,6 +62,10 @@ std::string SoundSettings::ToText() const {
     AppendEscaped(text, source);
     text += ";rate=" + std::to_string(rate);
     text += ";channels=" + std::to_string(channels);
+    if (!description.empty()) {
+        text += ";description=";
+        AppendEscaped(text, description);
+    }
     return text;
 }
 
@@ -82,6 +86,10 @@ SoundSettings SoundSettings::FromText(std::string_view text) {
             settings.rate = Number(value, kMinRate, kMaxRate).value_or(settings.rate);
         } else if (key == "channels") {
             settings.channels = Number(value, 1, kMaxChannels).value_or(settings.channels);
+        } else if (key == "description") {
+            if (auto description = Unescape(value)) {
+                settings.description = std::move(*description);
+            }
         }
     }
     return settings;

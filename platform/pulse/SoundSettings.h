@@ -1,7 +1,8 @@
 #pragma once
 // What the sound recorder records: which input, at which rate and channel count. Kept by the
 // program as opaque text ("source=<name>;rate=48000;channels=2", with '\', ';' and '=' in the name
-// escaped by a backslash).
+// escaped by a backslash; ";description=<text>" follows when the input was chosen by its
+// description).
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ struct SoundSettings {
     std::string source; // the input's server name; empty for the server's default input
     std::uint32_t rate = kDefaultRate;
     std::uint32_t channels = kDefaultChannels;
+    // The input as the user saw it listed ("Monitor of ToneSink"); empty when not known. Names
+    // the input in messages after the server has lost it.
+    std::string description = {};
 
     // The settings as text; FromText(ToText()) gives them back unchanged.
     std::string ToText() const;

@@ -51,6 +51,15 @@ TEST(Conversions, StrWritesWholeNumbersWithoutPoint) {
     EXPECT_EQ(Str(12.0), "12");
 }
 
+TEST(Conversions, StrReadsBackAsTheSameDouble) {
+    for (double v : {-0.0, 0.0, 29.97, -1.0, 0.1, 1e20, -2.5e-7, 1e15 + 0.5}) {
+        const double back = Val(Str(v));
+        EXPECT_EQ(back, v) << Str(v);
+        EXPECT_EQ(std::signbit(back), std::signbit(v)) << Str(v);
+    }
+    EXPECT_EQ(Str(-0.0), "-0");
+}
+
 TEST(FileNames, ExtensionAndStem) {
     struct Case {
         const char* name;

@@ -143,8 +143,8 @@ std::string InFrontOfMain(std::uint64_t window, const std::string& title) {
     return "\n" + title + ": behind the main window";
 }
 
-// Dialogs stand in front of the floating main window; the other windows (the floating monitor,
-// the about box, progress and movie windows) are stacked as any program's windows are.
+// Dialogs stand in front of the floating main window; the other windows (the floating monitor and
+// about box, progress and movie windows) are stacked as their own frames say.
 enum class Kind { Window, Dialog };
 
 class WindowText : public ::testing::Test {

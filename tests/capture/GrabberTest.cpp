@@ -39,6 +39,10 @@ TEST(CaptureGrabber, RecordsItsInputIntoAScratchMovieWithItsSettings) {
         {"source=tw_unplugged.monitor;rate=22050;channels=1",
          {"The sound input \"tw_unplugged.monitor\" is not there; the sound was recorded from the default "
           "input, \"Monitor of TestSine\"."}},
+        // Chosen in the settings dialog: named as the dialog listed it.
+        {"source=tw_unplugged.monitor;rate=22050;channels=1;description=Monitor of ToneSink",
+         {"The sound input \"Monitor of ToneSink\" is not there; the sound was recorded from the default "
+          "input, \"Monitor of TestSine\"."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "CaptureTestSupport.h"
+#include "MoviesTestSupport.h"
 #include "TestApp.h"
 #include "app/CaptureModule.h"
 #include "app/Quorvane_Module.h"
@@ -130,11 +131,45 @@ TEST_P(MainSoundSettings, OnlyOkStoresTheDialogsSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainSoundSettings,
-    ::testing::Values(DialogCase{"Escape", "", "Escape", ""},
-                      DialogCase{"Return", "", "Return", "source=tw_sine.monitor;rate=48000;channels=2"},
-                      DialogCase{"GoneInputReturn", "source=tw_unplugged.monitor;rate=22050;channels=1",
-                                 "Return", "source=tw_sine.monitor;rate=22050;channels=1"}),
+    ::testing::Values(
+        DialogCase{"Escape", "", "Escape", ""},
+        DialogCase{"Return", "", "Return",
+                   "source=tw_sine.monitor;rate=48000;channels=2;description=Monitor of TestSine"},
+        DialogCase{"GoneInputReturn", "source=tw_unplugged.monitor;rate=22050;channels=1", "Return",
+                   "source=tw_sine.monitor;rate=22050;channels=1;description=Monitor of TestSine"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sound server with no input at all: "Settings..." says so instead of doing nothing.
+TEST(MainSound, SettingsSayThatNoInputWasFound) {
+    const auto dir = testapp::TempDir();
+    const std::string socket = (dir / "native").string();
+    // Only the protocol: no sink, so no monitor, and no source.
+    const std::string start = "PULSE_RUNTIME_PATH='" + dir.string() + "' PULSE_STATE_PATH='" + dir.string() +
+                              "' pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit "
+                              "--log-target=file:'" +
+                              (dir / "log").string() +
+                              "' -L 'module-native-protocol-unix auth-anonymous=1 socket=" + socket + "'";
+    if (std::system(start.c_str()) != 0) {
+        GTEST_SKIP() << "no PulseAudio to start";
+    }
+    struct Stop {
+        std::string dir;
+        ~Stop() {
+            const std::string kill = "PULSE_RUNTIME_PATH='" + dir + "' pulseaudio --kill";
+            (void)std::system(kill.c_str());
+        }
+    } stop{dir.string()};
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    auto main = StartMain();
+    ASSERT_NE(main->audioGrabber, nullptr);
+    ASSERT_EQ(main->audioGrabber->AudioDeviceList(), std::vector<std::string>{});
+    CaptureModule::CaptureSettings = "";
+    moviestest::DialogAnswerer answerer;
+    main->BevelButton1_Action();
+    EXPECT_EQ(answerer.Messages(),
+              std::vector<std::string>{"No sound input was found: the sound server lists none."});
+    EXPECT_EQ(CaptureModule::CaptureSettings, "");
+}
 
 TEST(MainSound, WithoutASoundServerTheSoundMethodsDoNothing) {
     setenv("PULSE_SERVER", "unix:/nonexistent/tillowen/native", 1);
@@ -143,7 +178,12 @@ TEST(MainSound, WithoutASoundServerTheSoundMethodsDoNothing) {
     CaptureModule::CaptureSettings = "source=tw_play.monitor;rate=44100;channels=1";
     main->CheckAudio();
     main->SetCaptureSettings();
-    main->BevelButton1_Action(); // no dialog to show: returns at once
+    {
+        moviestest::DialogAnswerer answerer;
+        main->BevelButton1_Action(); // no dialog to show, only why
+        EXPECT_EQ(answerer.Messages(),
+                  std::vector<std::string>{"No sound input was found: no sound server answers."});
+    }
     EXPECT_EQ(CaptureModule::CaptureSettings, "source=tw_play.monitor;rate=44100;channels=1");
 
     // What the record start makes of it: no sound in this recording.

@@ -2,10 +2,12 @@
 // window, answered by keys and clicks, read back on OK only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "CaptureTestSupport.h"
 #include "TestApp.h"
+#include "app/Quorvane_Module.h"
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
 
@@ -175,6 +177,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The rate as the preferences file holds it: the big-endian Double after the version.
+std::string RateInPreferences() {
+    Quorvane_Module::SavePref(); // as File > Quit does
+    return testapp::ReadFile(testapp::PrefsPath()).substr(2, 8);
+}
+
+// OK with the frame-rate field untouched keeps the rate to the bit; the field shows it so that it
+// reads back as the same number.
+TEST_F(MovieSetTest, OkWithTheRateUntouchedKeepsItExactly) {
+    const struct {
+        double fps;
+        const char* shown;
+    } cases[] = {{-0.0, "-0"}, {29.97, "29.97"}, {-1, "-1"}, {std::nan(""), "nan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        main->FPS = c.fps;
+        const std::string before = RateInPreferences();
+        RunOptions(*main, [&](MovieSet& w) {
+            EXPECT_EQ(w.EditField1->Text(), c.shown);
+            Press("Return");
+        });
+        EXPECT_FALSE(DialogOpen());
+        EXPECT_EQ(RateInPreferences(), before);
+        if (!std::isnan(c.fps)) {
+            EXPECT_EQ(Val(c.shown), c.fps);
+            EXPECT_EQ(std::signbit(Val(c.shown)), std::signbit(c.fps));
+        }
+    }
+    // Typed over, the same text is read as typed.
+    main->FPS = -0.0;
+    RunOptions(*main, [](MovieSet& w) {
+        w.EditField1->SetText("0");
+        Press("Return");
+    });
+    EXPECT_EQ(main->FPS, 0.0);
+    EXPECT_FALSE(std::signbit(main->FPS));
+}
 
 TEST_F(MovieSetTest, TheQualitySliderMovesByOneAPage) {
     RunOptions(*main, [](MovieSet& w) {

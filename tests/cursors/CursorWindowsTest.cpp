@@ -405,21 +405,11 @@ TEST_F(CursorWindowsTest, NamedPipesAndFoldersAreNoCursorsAndNoPictures) {
 TEST_F(CursorWindowsTest, SelectInNormalModeLoadsTheCursorIntoTheMainWindow) {
     AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
     AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
-    testapp::WriteFile(folder / "Broken.kvz", "short");
     Quorvane_Module::SelectedCursor = "B.kvz";
     Main::Instance()->PushButton6_Action();
     auto list = cursorlist::Instance();
     EXPECT_TRUE(list->Visible());
     EXPECT_EQ(list->ListBox1->Text(), "B.kvz") << "the cursor in use is preselected";
-
-    // An unreadable file keeps the list open, the name already taken.
-    auto before = Main::Instance()->MousePic;
-    list->ListBox1->SetListIndex(2);
-    ASSERT_EQ(list->ListBox1->Text(), "Broken.kvz");
-    list->PushButton1->Push();
-    EXPECT_EQ(Quorvane_Module::SelectedCursor, "Broken.kvz");
-    EXPECT_EQ(Main::Instance()->MousePic, before);
-    EXPECT_FALSE(list->IsClosed());
 
     list->ListBox1->SetListIndex(0);
     list->PushButton1->Push();
@@ -428,6 +418,62 @@ TEST_F(CursorWindowsTest, SelectInNormalModeLoadsTheCursorIntoTheMainWindow) {
     EXPECT_EQ(Main::Instance()->MousePic->Width(), 3);
     EXPECT_TRUE(list->IsClosed());
     EXPECT_NE(cursorlist::Instance(), list) << "a closed list is gone";
+}
+
+// A damaged cursor is refused with the reason; the cursor in use stays selected, in use, and in
+// the preferences through a quit and a start.
+TEST_F(CursorWindowsTest, SelectRefusesADamagedCursorSayingWhyAndKeepsTheOneInUse) {
+    AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
+    const std::string whole = CursorBytes(
+        std::string(16, '\0'), 4, 4, [](int, int) { return Color(0); }, [](int, int) { return Color(0); });
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"Cut.kvz", whole.substr(0, 50),
+         "The cursor \"Cut\" cannot be used: its file is damaged: it holds 50 bytes where a picture of "
+         "4 x 4 pixels takes 116."},
+        {"Short.kvz", "short",
+         "The cursor \"Short\" cannot be used: its file is damaged: it holds no picture."},
+        {"Huge.kvz", std::string(16, '\0') + BE16(2000) + BE16(1),
+         "The cursor \"Huge\" cannot be used: its file is damaged: its picture of 2000 x 1 pixels is larger "
+         "than a cursor can be (1024 pixels a side)."},
+    };
+    for (const auto& c : cases) {
+        testapp::WriteFile(folder / c.file, c.bytes);
+    }
+    Quorvane_Module::SelectedCursor = "B.kvz";
+    Main::Instance()->PushButton6_Action();
+    auto list = cursorlist::Instance();
+    const auto before = Main::Instance()->MousePic;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto rows = Rows(*list);
+        const auto row = std::find(rows.begin(), rows.end(), c.file) - rows.begin();
+        list->ListBox1->SetListIndex(static_cast<int>(row));
+        std::vector<std::string> messages;
+        {
+            moviestest::DialogAnswerer answerer;
+            list->PushButton1->Push();
+            messages = answerer.Messages();
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{c.says});
+        EXPECT_EQ(Quorvane_Module::SelectedCursor, "B.kvz");
+        EXPECT_EQ(list->ListBox1->Text(), "B.kvz") << "the cursor in use is selected again";
+        EXPECT_EQ(Main::Instance()->MousePic, before);
+        EXPECT_FALSE(list->IsClosed());
+    }
+    list->Close();
+
+    Quorvane_Module::SavePref(); // as File > Quit does
+    testapp::RestartProgram();
+    EXPECT_EQ(Quorvane_Module::SelectedCursor, "B.kvz");
+    ASSERT_TRUE(Main::Instance()->MousePic);
+    EXPECT_EQ(Main::Instance()->MousePic->Width(), 5);
+    Main::Instance()->PushButton6_Action();
+    EXPECT_EQ(cursorlist::Instance()->ListBox1->Text(), "B.kvz");
+    cursorlist::Instance()->Close();
 }
 
 TEST_F(CursorWindowsTest, SelectInPickModeOnlyHandsTheNameBack) {

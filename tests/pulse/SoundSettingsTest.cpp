@@ -12,6 +12,7 @@ TEST(SoundSettings, TextGivesBackWhatWasStored) {
         {"a=b\\c;;==\\", 96000, 8},                 // every character that needs escaping
         {"Mikrofon vorne (Ä)", 8000, 1},
         {"trailing\\", 192000, 6},
+        {"tone.monitor", 48000, 2, "Monitor of ToneSink; a=b\\"}, // as the settings dialog lists it
     };
     for (const auto& s : cases) {
         EXPECT_EQ(SoundSettings::FromText(s.ToText()), s) << s.ToText();
@@ -46,4 +47,6 @@ TEST(SoundSettings, BrokenFieldsFallBackToDefaults) {
 
 TEST(SoundSettings, TextFormIsReadable) {
     EXPECT_EQ((SoundSettings{"a;b", 44100, 1}.ToText()), "source=a\\;b;rate=44100;channels=1");
+    EXPECT_EQ((SoundSettings{"a", 44100, 1, "Monitor of A=1"}.ToText()),
+              "source=a;rate=44100;channels=1;description=Monitor of A\\=1");
 }

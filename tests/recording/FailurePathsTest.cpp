@@ -221,15 +221,11 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         const char* name;
         double fps;
         int frames; // -1: more than five, -2: at least the first
-    } cases[] = {{"0", 0, 0},
-                 // No interval to wait: a frame on every pass.
-                 {"-1", -1, -1},
-                 {"-0", -0.0, -1},
-                 {"NaN", std::nan(""), -1},
-                 {"+inf", INFINITY, -1},
-                 {"-inf", -INFINITY, -1},
-                 {"0.00001 (the first frame, at once)", 0.00001, -2},
-                 {"30", 30, -1}};
+    } cases[] = {
+        // No interval to wait: a frame on every pass.
+        {"-1", -1, -1},         {"-0", -0.0, -1},        {"NaN", std::nan(""), -1},
+        {"+inf", INFINITY, -1}, {"-inf", -INFINITY, -1}, {"0.00001 (the first frame, at once)", 0.00001, -2},
+        {"30", 30, -1}};
     MessageWatch messages;
     // 200 pixels a row is no multiple of the scaler's vectors: opening the movie once overran the
     // decoded picture.
@@ -265,6 +261,28 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
         CloseMovieWindows();
     }
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+// A rate of 0 makes no frame, and so no sound either: the user is told why, and no empty movie
+// is left or opened.
+TEST_F(RecordingFailures, ARateOfZeroSaysWhyAndLeavesNoFile) {
+    MessageWatch messages;
+    main->EditField2->SetText("200");
+    main->EditField3->SetText("150");
+    main->FPS = 0;
+    const auto folder = testapp::TempDir();
+    Start(folder);
+    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+    Pump(600);
+    main->PushButton1->Push();
+    ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
+    EXPECT_EQ(messages.texts[0],
+              "A frame rate of 0 records no picture: \"Quorvane.mov\" was not kept. Choose a frame rate "
+              "with \"Options...\".");
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{});
+    EXPECT_EQ(MovieWindows(), 0);
+    EXPECT_EQ(main->PushButton1->Caption(), "Record");
+    EXPECT_EQ(main->Timer2->Mode(), 2);
 }
 
 TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit) {

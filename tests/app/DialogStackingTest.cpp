@@ -1,0 +1,190 @@
+// Every dialog stands over the window it was opened from, as the window manager stacks them (read
+// from the X server): transient for it, above it and above the floating main window; the keyboard
+// is in the dialog while it is up and goes back to that window when it closes. Runs under the test
+// session's window manager and, through tests/support/wm-session, under others.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "MoviesTestSupport.h"
+#include "StackingOrder.h"
+#include "TestApp.h"
+#include "app/App.h"
+#include "app/aboutwin2.h"
+#include "cursors/cursorlist.h"
+#include "cursors/newCursorWin.h"
+#include "keys/ActionWin.h"
+#include "keys/sizekeyWin.h"
+#include "movies/MovieW.h"
+#include "platform/framework/StaticText.h"
+#include "recording/Main.h"
+#include "tests/support/CommandOutput.h"
+
+namespace {
+
+using testsupport::WaitFor;
+
+std::string Hex(std::uint64_t id) {
+    std::ostringstream out;
+    out << "0x" << std::hex << id;
+    return out.str();
+}
+
+// Empty when the window manager has `dialog` over `opener` and in front of the main window, with
+// the keyboard; else what is wrong.
+std::string StandsOver(std::uint64_t dialog, std::uint64_t opener, const std::string& name) {
+    const std::uint64_t main = Main::Instance()->Handle();
+    std::string wrong;
+    if (!WaitFor([&] { return testapp::StackedAbove(dialog, opener) && testapp::StackedAbove(dialog, main); },
+                 3000)) {
+        wrong += "\n" + name + ": not stacked above its opener and the main window";
+    }
+    if (testapp::TransientFor(dialog) != opener) {
+        wrong += "\n" + name + ": transient for " + Hex(testapp::TransientFor(dialog)) + ", not its opener " +
+                 Hex(opener);
+    }
+    if (!WaitFor([&] { return testapp::ActiveWindow() == dialog; }, 3000)) {
+        wrong += "\n" + name + ": the keyboard is in " + Hex(testapp::ActiveWindow());
+    }
+    return wrong;
+}
+
+// The window manager and the program both have the keyboard in the window, as before a click in
+// it reaches its button.
+bool KeyboardBackIn(const platform::Window& w) {
+    return WaitFor(
+        [&] {
+            const QWindow* focus = QGuiApplication::focusWindow();
+            return testapp::ActiveWindow() == w.Handle() && focus && focus->winId() == w.Handle();
+        },
+        3000);
+}
+
+// Gives the window the keyboard as a click on it would, and waits until the manager says so.
+bool Activate(const platform::Window& w) {
+    testsupport::CommandOutput("xdotool windowactivate " + std::to_string(w.Handle()) + " 2>&1");
+    return KeyboardBackIn(w);
+}
+
+void Key(const std::string& key) {
+    testsupport::CommandOutput("xdotool key " + key);
+}
+
+// Runs `step` once from the event loop, `ms` from now: inside the modal loop of what runs next.
+void Later(int ms, std::function<void()> step) {
+    QTimer::singleShot(ms, qApp, std::move(step));
+}
+
+class DialogStacking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testapp::StartProgram();
+        main = Main::Instance();
+        ASSERT_TRUE(WaitFor([&] {
+            const auto order = testapp::StackingOrder();
+            return main->Visible() && std::find(order.begin(), order.end(), main->Handle()) != order.end();
+        })) << "the main window is not on screen under a window manager";
+        ASSERT_TRUE(Activate(*main));
+    }
+    std::shared_ptr<Main> main;
+};
+
+TEST_F(DialogStacking, TheActionEditorStandsOverSetActionKeys) {
+    auto keys = sizekeyWin::Instance();
+    std::string found = "Set Action Keys did not come up";
+    bool editorSeen = false, backInKeys = false;
+    Later(300, [&] {
+        found.clear();
+        if (!KeyboardBackIn(*keys)) {
+            found = "Set Action Keys did not get the keyboard";
+        }
+        Later(300, [&] {
+            auto editor = ActionWin::Instance();
+            editorSeen = editor->Visible();
+            found += StandsOver(editor->Handle(), keys->Handle(), "the action editor");
+            Key("Escape"); // its Cancel
+        });
+        keys->PushButton1[0]->Push();
+        backInKeys = KeyboardBackIn(*keys);
+        keys->PushButton2->Push(); // "Done"
+    });
+    keys->ShowModal();
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(backInKeys) << "the keyboard went to " << Hex(testapp::ActiveWindow());
+    EXPECT_TRUE(KeyboardBackIn(*main));
+}
+
+TEST_F(DialogStacking, NewCursorStandsOverTheCursorList) {
+    main->PushButton6_Action(); // "Select..."
+    auto list = cursorlist::Instance();
+    ASSERT_TRUE(KeyboardBackIn(*list));
+    std::string found = "New Cursor did not come up";
+    Later(300, [&] {
+        found = StandsOver(newCursorWin::Instance()->Handle(), list->Handle(), "New Cursor");
+        Key("Escape");
+    });
+    list->BevelButton1->Push(); // "New..."
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(KeyboardBackIn(*list)) << "the keyboard went to " << Hex(testapp::ActiveWindow());
+    list->Close();
+}
+
+TEST_F(DialogStacking, TheExportsDialogsStandOverTheMovieWindow) {
+    const auto movie = moviestest::MakeMovie(testapp::TempDir() / "Clip.mov", 160, 120, 0.5);
+    App().OpenMovie(platform::FolderItem::FromPath(movie));
+    auto windows = moviestest::MovieWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto w = windows.front();
+    ASSERT_TRUE(Activate(*w));
+    std::string formats = "no format dialog came up", files = "no file dialog came up";
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* format = qobject_cast<QInputDialog*>(modal); format && formats.rfind("no", 0) == 0) {
+            formats = StandsOver(format->winId(), w->Handle(), "the format dialog");
+            Key("Return");
+        } else if (auto* file = qobject_cast<QFileDialog*>(modal); file && files.rfind("no", 0) == 0) {
+            files = StandsOver(file->winId(), w->Handle(), "the file dialog");
+            Key("Escape");
+        }
+    });
+    poll.start(100);
+    w->RunMenuHandler("FileExport");
+    poll.stop();
+    EXPECT_EQ(formats, "");
+    EXPECT_EQ(files, "");
+    EXPECT_TRUE(KeyboardBackIn(*w)) << "the keyboard went to " << Hex(testapp::ActiveWindow());
+    w->Close();
+}
+
+TEST_F(DialogStacking, TheAboutBoxShowsInFrontOfTheMainWindow) {
+    App()._AppleAboutBrasquil_Action();
+    auto about = aboutwin2::Instance();
+    EXPECT_TRUE(WaitFor([&] { return testapp::StackedAbove(about->Handle(), main->Handle()); }, 3000))
+        << "behind the main window";
+    EXPECT_TRUE(KeyboardBackIn(*about)) << "the keyboard is in " << Hex(testapp::ActiveWindow());
+    EXPECT_EQ(about->StaticText1->Text(), "Tillowen\nFor Linux");
+    // Minimised, it goes alone.
+    Key("ctrl+m");
+    EXPECT_TRUE(WaitFor([&] { return about->CollapsedMBS(); }, 3000));
+    testsupport::Pump(300);
+    EXPECT_FALSE(main->CollapsedMBS());
+    about->SetCollapsedMBS(false);
+    ASSERT_TRUE(Activate(*about));
+    Key("ctrl+w");
+    EXPECT_TRUE(WaitFor([&] { return about->IsClosed(); }, 3000));
+    EXPECT_TRUE(KeyboardBackIn(*main));
+}
+
+} // namespace
