@@ -239,12 +239,10 @@ bool MovieW::_FileSaveAs_Action() {
     const auto& type = Need(FileTypes::VideoQuicktime());
     file->SetMacType(type.MacType);
     file->SetMacCreator(type.MacCreator);
-    if (changed && FileLoc && SameFile(*FileLoc, *file)) {
-        // Saved over its own file: its edits are what the file now holds (the mark stays, as
-        // after any Save As).
-        ReadFileAgain();
-    }
-    ReadAgainWindowsOf(*file);
+    // Saved over its own file, this window keeps its movie, its edits, its mark and its undo, as
+    // after Save (the movie reads the new file from now on); other windows on the file without
+    // edits of their own show what it now holds.
+    ReadAgainWindowsOf(*file, this);
     App().OpenMovie(file);
     return false;
 }

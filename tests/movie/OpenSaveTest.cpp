@@ -191,6 +191,9 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     movie->undo();
     movie->flatten(dir / "again.mov");
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
+    // The undo brought back what the file held before; saved, the file holds it again.
+    movie->commitChanges();
+    EXPECT_EQ(probe(source).at(0).frames, 20);
 }
 
 // Save keeps the movie's one undo: the state before the edit still reads the file that the save
