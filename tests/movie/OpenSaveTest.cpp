@@ -196,6 +196,68 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     EXPECT_EQ(probe(source).at(0).frames, 20);
 }
 
+// Movies of codecs and containers other than the recorder's are written as QuickTime files: H.264
+// whose reordered pictures Matroska gives no decoding times, and VP8 and VP9, which a QuickTime
+// file cannot hold, compressed again with the compressor asked for. Their sound becomes PCM.
+TEST_F(MovieOpened, EveryMovieThatOpensIsWrittenAsAQuickTimeFile) {
+    struct Case {
+        const char* name;
+        const char* codecs;
+        const char* compressor;
+        const char* written; // the picture codec of the written file
+    } cases[] = {
+        {"bframes.mkv", "-c:v libx264 -bf 2 -g 10 -c:a aac", "mjpa", "h264"},
+        {"vp8.webm", "-c:v libvpx -c:a libvorbis", "mjpa", "mjpeg"},
+        {"vp9.webm", "-c:v libvpx-vp9 -c:a libopus", "png ", "png"},
+        {"vp9-default.webm", "-c:v libvpx-vp9 -c:a libopus", "", "h264"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / c.name;
+        make(file, c.codecs);
+        auto movie = Movie::open(file);
+        const auto expected = movie->frameAt(at(*movie, 1.25));
+        FlattenOptions options;
+        options.compressor = c.compressor;
+        const auto out = dir / (std::string(c.name) + ".mov");
+        std::string error;
+        ASSERT_TRUE(movie->flatten(out, options, error)) << error;
+        EXPECT_EQ(run("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + out.string() + "'"),
+                  std::string(c.written) + "\npcm_s16le\n");
+        const auto streams = probe(out);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].frames, 20);
+        EXPECT_NEAR(streams[0].duration, 2.0, 0.01);
+        EXPECT_NEAR(streams[1].duration, 2.0, 0.05);
+        auto reopened = Movie::open(out);
+        const auto shown = reopened->frameAt(at(*reopened, 1.25));
+        ASSERT_TRUE(shown && expected);
+        double diff = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            diff += std::fabs(test::channelMean(*shown, channel) - test::channelMean(*expected, channel));
+        }
+        EXPECT_LT(diff, 6.0) << "the same picture";
+    }
+}
+
+// A write that fails names the file the user chose, not the temporary one it is written as.
+TEST_F(MovieOpened, FailedWriteNamesTheChosenFile) {
+    test::SmallDisk disk("size=32k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a small disk is not permitted here";
+    }
+    auto movie = Movie::open(source);
+    for (const std::string format : {"mov", "mp4"}) {
+        FlattenOptions options;
+        options.format = format;
+        const auto out = disk / ("full." + format);
+        std::string error;
+        EXPECT_FALSE(movie->flatten(out, options, error));
+        EXPECT_EQ(error.rfind("Cannot write \u201c" + out.string() + "\u201d: ", 0), 0u) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    }
+}
+
 // Save keeps the movie's one undo: the state before the edit still reads the file that the save
 // replaced, until a later edit replaces that undo.
 TEST_F(MovieOpened, UndoAfterSaveBringsBackWhatTheSaveReplaced) {

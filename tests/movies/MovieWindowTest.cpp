@@ -14,6 +14,8 @@
 #include "app/App.h"
 #include "app/MenuItems.h"
 #include "movies/MovieW.h"
+#include "recording/Main.h"
+#include "tests/support/CommandOutput.h"
 
 using namespace platform;
 using moviestest::MakeMovie;
@@ -266,6 +268,34 @@ TEST_F(MovieWindowTest, SaveAsOverItsOwnFileKeepsUndo) {
     EXPECT_NEAR(probe.duration, 2.0, 0.11);
     EXPECT_EQ(probe.frames, 20);
     EXPECT_NEAR(Duration(*copy), 2.0, 0.11) << "the unedited copy's window shows the saved file";
+}
+
+TEST_F(MovieWindowTest, SaveAsCompressesPicturesAQuickTimeFileCannotHoldWithTheCaptureCompressor) {
+    const auto webm = dir / "Clip.webm";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i "
+                           "sine=frequency=440 -t 2 -c:v libvpx -c:a libvorbis '" +
+                           webm.string() + "'")
+                              .c_str()),
+              0);
+    const std::string compression = Main::Instance()->Compression;
+    Main::Instance()->Compression = "png ";
+    auto w = Open(webm);
+    ASSERT_TRUE(w);
+    const auto destination = dir / "Clip copy.mov";
+    {
+        moviestest::DialogAnswerer answerer(destination);
+        w->RunMenuHandler("FileSaveAs");
+        EXPECT_EQ(answerer.Messages(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                         destination.string() + "'"),
+              "png\npcm_s16le\n");
+    const auto probe = ProbeMovie(destination);
+    EXPECT_NEAR(probe.duration, 2.0, 0.11);
+    EXPECT_EQ(probe.frames, 20);
+    ASSERT_NE(MovieWindows().front(), w);
+    EXPECT_EQ(MovieWindows().front()->Title(), "Clip copy.mov");
+    Main::Instance()->Compression = compression;
 }
 
 TEST_F(MovieWindowTest, DeleteRemovesOnlyTheRecordingJustMade) {

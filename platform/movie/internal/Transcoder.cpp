@@ -86,7 +86,7 @@ class Conversion {
 public:
     Conversion(const Transcoder::Source& source, const std::filesystem::path& output, const Target& target,
                const std::function<bool(double)>& progress, const std::string& name)
-        : target_(target), progress_(progress), output_(output), total_(source.seconds) {
+        : target_(target), progress_(progress), shown_(output.parent_path() / name), total_(source.seconds) {
         std::string url = output.string();
         if (std::string(target.container) == "image2") {
             std::error_code ec;
@@ -117,7 +117,7 @@ public:
         if (!(out_->oformat->flags & AVFMT_NOFILE)) {
             const int rc = avio_open(&out_->pb, url.c_str(), AVIO_FLAG_WRITE);
             if (rc < 0) {
-                throw MovieError::aboutFile("Cannot write", output, ff::errorText(rc));
+                throw MovieError::aboutFile("Cannot write", shown_, ff::errorText(rc));
             }
         }
     }
@@ -187,7 +187,7 @@ private:
     // A failure writing the new file, in the system's words.
     void writing(int rc) const {
         if (rc < 0) {
-            throw MovieError::aboutFile("Cannot write", output_, ff::errorText(rc));
+            throw MovieError::aboutFile("Cannot write", shown_, ff::errorText(rc));
         }
     }
 
@@ -460,8 +460,8 @@ private:
 
     const Target& target_;
     const std::function<bool(double)>& progress_;
-    std::filesystem::path output_;
-    double total_ = 0; // seconds
+    std::filesystem::path shown_; // the file as the user named it, for messages
+    double total_ = 0;            // seconds
     ff::OutputPtr out_;
     bool started_ = false;  // the header is written
     bool finished_ = false; // the trailer is being written
