@@ -258,6 +258,56 @@ TEST_F(MovieOpened, FailedWriteNamesTheChosenFile) {
     }
 }
 
+// Save, Save As and the QuickTime export keep a 5.1 sound of 24 bits at 96 kHz as it is: its
+// channels, its rate and every bit of its samples.
+TEST_F(MovieOpened, SurroundSoundKeepsItsChannelsRateAndDepth) {
+    // Each channel its own tone, so that a channel moved or mixed shows.
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+        "'aevalsrc=0.9*sin(440*2*PI*t)|0.8*sin(550*2*PI*t)|0.7*sin(660*2*PI*t)|0.6*sin(60*2*PI*t)|"
+        "0.5*sin(770*2*PI*t)|0.4*sin(880*2*PI*t):s=96000:c=5.1' -t 2 -c:v mjpeg -c:a pcm_s24le '" +
+        source.string() + "'");
+    const auto samples = [](const std::filesystem::path& file) {
+        return run("ffmpeg -v error -i '" + file.string() + "' -map 0:a -c:a pcm_s32le -f s32le -");
+    };
+    const std::string before = samples(source);
+    const std::size_t second = 96000 * 6 * 4;
+    ASSERT_EQ(before.size(), 2 * second);
+    const auto expect24Bit51 = [&](const std::filesystem::path& file) {
+        EXPECT_EQ(
+            run("ffprobe -v error -select_streams a -show_entries "
+                "stream=codec_name,sample_rate,channels,channel_layout,bits_per_raw_sample -of csv=p=0 '" +
+                file.string() + "'"),
+            "pcm_s24le,96000,6,5.1,24\n");
+        const std::string after = samples(file);
+        ASSERT_EQ(after.size(), before.size() - second / 2);
+        // The half second before the cut and the second after it, bit for bit.
+        EXPECT_TRUE(after.compare(0, second / 2, before, 0, second / 2) == 0);
+        EXPECT_TRUE(after.compare(second / 2, second, before, second, second) == 0);
+    };
+    auto movie = Movie::open(source);
+    movie->setSelection({at(*movie, 0.5), at(*movie, 0.5)});
+    movie->cut();
+    movie->commitChanges();
+    {
+        SCOPED_TRACE("Save");
+        expect24Bit51(source);
+    }
+    const auto copy = dir / "copy.mov";
+    movie->flatten(copy);
+    {
+        SCOPED_TRACE("Save As");
+        expect24Bit51(copy);
+    }
+    // Formats of their own codecs keep the channels.
+    FlattenOptions mp4;
+    mp4.format = "mp4";
+    movie->flatten(dir / "copy.mp4", mp4);
+    EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                  (dir / "copy.mp4").string() + "'"),
+              "aac,96000,6\n");
+}
+
 // Save keeps the movie's one undo: the state before the edit still reads the file that the save
 // replaced, until a later edit replaces that undo.
 TEST_F(MovieOpened, UndoAfterSaveBringsBackWhatTheSaveReplaced) {

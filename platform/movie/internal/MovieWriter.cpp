@@ -10,6 +10,7 @@
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
+#include "PcmForm.h"
 #include "SoundRenderOutput.h"
 #include "Track.h"
 #include "Transcoder.h"
@@ -278,7 +279,7 @@ std::vector<OutputTrack> MovieWriter::makeOutputs(const FlattenOptions& options)
                 // Sound is written as PCM, as SoundRenderOutput writes it.
                 const int rate = media.sampleRate() > 0 ? media.sampleRate() : 48000;
                 ff::ParametersPtr pcm = ff::makeParameters();
-                ff::setPcmS16(pcm.get(), rate, std::clamp(media.channels(), 1, 2));
+                PcmForm::of(media.codec().parameters()).describe(pcm.get(), rate);
                 add(std::make_unique<EmptyTrackOutput>(pcm.get(), AVRational{1, rate}), {0, 1});
             }
         }

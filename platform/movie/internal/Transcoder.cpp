@@ -60,6 +60,16 @@ bool fullRange(int format, AVColorRange range) {
            format == AV_PIX_FMT_YUVJ444P;
 }
 
+// Whether the layout is in the encoder's list (which ends with a layout of no channels).
+bool takesLayout(const AVChannelLayout* list, const AVChannelLayout& layout) {
+    for (; list->nb_channels != 0; ++list) {
+        if (av_channel_layout_compare(list, &layout) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct FifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
@@ -308,6 +318,19 @@ private:
             av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
         } else {
             check(av_channel_layout_copy(&e->ch_layout, &d->ch_layout), "Cannot describe the sound");
+        }
+        if (codec->ch_layouts && !takesLayout(codec->ch_layouts, e->ch_layout)) {
+            // An encoder of a few layouts (AAC's) gets one of as many channels, else stereo.
+            const AVChannelLayout* like = codec->ch_layouts;
+            while (like->nb_channels != 0 && like->nb_channels != e->ch_layout.nb_channels) {
+                ++like;
+            }
+            av_channel_layout_uninit(&e->ch_layout);
+            if (like->nb_channels != 0) {
+                check(av_channel_layout_copy(&e->ch_layout, like), "Cannot describe the sound");
+            } else {
+                av_channel_layout_default(&e->ch_layout, 2);
+            }
         }
         e->time_base = AVRational{1, e->sample_rate};
         if (std::string(target_.sound) != "pcm_s16le") {
