@@ -10,6 +10,7 @@
 #include "app/Menu.h"
 #include "app/MenuItems.h"
 #include "app/Quorvane_Module.h"
+#include "recording/Main.h"
 
 using namespace platform;
 
@@ -229,9 +230,10 @@ bool MovieW::_FileSaveAs_Action() {
         return false;
     }
     // Written to a temporary file beside the destination and renamed over it, so choosing the
-    // movie's own file never leaves it half written.
+    // movie's own file never leaves it half written. Pictures a QuickTime file cannot hold are
+    // compressed again with the capture settings' compressor, as an export renders them.
     std::string reason;
-    if (!Need(tmovie).Flatten(*file, true, &reason)) {
+    if (!Need(tmovie).Flatten(*file, true, &reason, Main::Instance()->Compression)) {
         // Whatever the destination held is still there: opening it would pass it off as the copy.
         ShowFailure("Save Failed!", *file, reason);
         return false;
@@ -239,12 +241,10 @@ bool MovieW::_FileSaveAs_Action() {
     const auto& type = Need(FileTypes::VideoQuicktime());
     file->SetMacType(type.MacType);
     file->SetMacCreator(type.MacCreator);
-    if (changed && FileLoc && SameFile(*FileLoc, *file)) {
-        // Saved over its own file: its edits are what the file now holds (the mark stays, as
-        // after any Save As).
-        ReadFileAgain();
-    }
-    ReadAgainWindowsOf(*file);
+    // Saved over its own file, this window keeps its movie, its edits, its mark and its undo, as
+    // after Save (the movie reads the new file from now on); other windows on the file without
+    // edits of their own show what it now holds.
+    ReadAgainWindowsOf(*file, this);
     App().OpenMovie(file);
     return false;
 }

@@ -147,10 +147,12 @@ FolderItemPtr EditableMovie::File() const {
     return movie_->path().empty() ? nullptr : FolderItem::FromPath(movie_->path());
 }
 
-bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart, std::string* reason) {
+bool EditableMovie::Flatten(const FolderItem& destination, bool fastStart, std::string* reason,
+                            const std::string& compressor) {
     std::string error;
     tillowen::movie::FlattenOptions options;
     options.fastStart = fastStart;
+    options.compressor = compressor;
     if (movie_->flatten(destination.Path(), options, error)) {
         return true;
     }

@@ -101,7 +101,12 @@ public:
     // folder renamed), where CommitChanges found and saved it.
     FolderItemPtr File() const;
     // A self-contained copy of the movie in the destination; false on failure (reason as above).
-    bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr);
+    // Pictures the file cannot hold as they are (VP8, VP9) are compressed again with the
+    // compressor of that four-character code at its best quality (H.264 when none is given).
+    // Written over the movie's own file, the movie then reads the new file and its Undo the
+    // replaced one, as after CommitChanges.
+    bool Flatten(const FolderItem& destination, bool fastStart = true, std::string* reason = nullptr,
+                 const std::string& compressor = {});
     // Appends the stretch [start, start + duration) seconds of the source at the end.
     void AppendMovieSegment(const EditableMovie& source, double start, double duration);
 

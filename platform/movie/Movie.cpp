@@ -654,7 +654,15 @@ bool Movie::commitChanges(std::string& error, std::string* leftOut) noexcept {
 
 void Movie::flatten(const std::filesystem::path& destination, const FlattenOptions& options) {
     finishRecordings();
+    std::error_code ec;
+    const bool ownFile =
+        !recordingFile_ && !path_.empty() && std::filesystem::equivalent(destination, path_, ec);
     writeReplacing(*this, destination, options);
+    if (ownFile) {
+        // Written over its own file: as after a save, the edits read the new file, the undo the
+        // replaced one.
+        readSamplesFromSavedFile();
+    }
 }
 
 bool Movie::flatten(const std::filesystem::path& destination, const FlattenOptions& options,

@@ -117,6 +117,7 @@ public:
     void commitChanges(std::string* leftOut = nullptr);
     bool commitChanges(std::string& error, std::string* leftOut = nullptr) noexcept;
     // Writes a self-contained QuickTime file, through a temporary file in the destination's folder.
+    // Written over the movie's own file, the movie then reads it as after commitChanges().
     void flatten(const std::filesystem::path& destination, const FlattenOptions& options = {});
     bool flatten(const std::filesystem::path& destination, const FlattenOptions& options,
                  std::string& error) noexcept;

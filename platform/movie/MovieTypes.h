@@ -29,6 +29,10 @@ struct TimeRange {
 struct FlattenOptions {
     bool fastStart = false;
     std::string format = "mov";
+    // For a QuickTime file: the compressor (a four-character code) that pictures it cannot hold
+    // as they are (VP8, VP9) are encoded again with, at its best quality. When empty or not
+    // installed, H.264 (Photo JPEG where there is no H.264 encoder).
+    std::string compressor{};
     // Called on the caller's thread as samples go out, with the fraction written (0 to 1); a true
     // result abandons the writing (MovieError "Cancelled"), leaving the destination as it was.
     std::function<bool(double)> progress = nullptr;

@@ -191,6 +191,121 @@ TEST_F(MovieOpened, SaveAsOntoItsOwnFileKeepsItReadable) {
     movie->undo();
     movie->flatten(dir / "again.mov");
     EXPECT_EQ(probe(dir / "again.mov").at(0).frames, 20);
+    // The undo brought back what the file held before; saved, the file holds it again.
+    movie->commitChanges();
+    EXPECT_EQ(probe(source).at(0).frames, 20);
+}
+
+// Movies of codecs and containers other than the recorder's are written as QuickTime files: H.264
+// whose reordered pictures Matroska gives no decoding times, and VP8 and VP9, which a QuickTime
+// file cannot hold, compressed again with the compressor asked for. Their sound becomes PCM.
+TEST_F(MovieOpened, EveryMovieThatOpensIsWrittenAsAQuickTimeFile) {
+    struct Case {
+        const char* name;
+        const char* codecs;
+        const char* compressor;
+        const char* written; // the picture codec of the written file
+    } cases[] = {
+        {"bframes.mkv", "-c:v libx264 -bf 2 -g 10 -c:a aac", "mjpa", "h264"},
+        {"vp8.webm", "-c:v libvpx -c:a libvorbis", "mjpa", "mjpeg"},
+        {"vp9.webm", "-c:v libvpx-vp9 -c:a libopus", "png ", "png"},
+        {"vp9-default.webm", "-c:v libvpx-vp9 -c:a libopus", "", "h264"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / c.name;
+        make(file, c.codecs);
+        auto movie = Movie::open(file);
+        const auto expected = movie->frameAt(at(*movie, 1.25));
+        FlattenOptions options;
+        options.compressor = c.compressor;
+        const auto out = dir / (std::string(c.name) + ".mov");
+        std::string error;
+        ASSERT_TRUE(movie->flatten(out, options, error)) << error;
+        EXPECT_EQ(run("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + out.string() + "'"),
+                  std::string(c.written) + "\npcm_s16le\n");
+        const auto streams = probe(out);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].frames, 20);
+        EXPECT_NEAR(streams[0].duration, 2.0, 0.01);
+        EXPECT_NEAR(streams[1].duration, 2.0, 0.05);
+        auto reopened = Movie::open(out);
+        const auto shown = reopened->frameAt(at(*reopened, 1.25));
+        ASSERT_TRUE(shown && expected);
+        double diff = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            diff += std::fabs(test::channelMean(*shown, channel) - test::channelMean(*expected, channel));
+        }
+        EXPECT_LT(diff, 6.0) << "the same picture";
+    }
+}
+
+// A write that fails names the file the user chose, not the temporary one it is written as.
+TEST_F(MovieOpened, FailedWriteNamesTheChosenFile) {
+    test::SmallDisk disk("size=32k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a small disk is not permitted here";
+    }
+    auto movie = Movie::open(source);
+    for (const std::string format : {"mov", "mp4"}) {
+        FlattenOptions options;
+        options.format = format;
+        const auto out = disk / ("full." + format);
+        std::string error;
+        EXPECT_FALSE(movie->flatten(out, options, error));
+        EXPECT_EQ(error.rfind("Cannot write \u201c" + out.string() + "\u201d: ", 0), 0u) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    }
+}
+
+// Save, Save As and the QuickTime export keep a 5.1 sound of 24 bits at 96 kHz as it is: its
+// channels, its rate and every bit of its samples.
+TEST_F(MovieOpened, SurroundSoundKeepsItsChannelsRateAndDepth) {
+    // Each channel its own tone, so that a channel moved or mixed shows.
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+        "'aevalsrc=0.9*sin(440*2*PI*t)|0.8*sin(550*2*PI*t)|0.7*sin(660*2*PI*t)|0.6*sin(60*2*PI*t)|"
+        "0.5*sin(770*2*PI*t)|0.4*sin(880*2*PI*t):s=96000:c=5.1' -t 2 -c:v mjpeg -c:a pcm_s24le '" +
+        source.string() + "'");
+    const auto samples = [](const std::filesystem::path& file) {
+        return run("ffmpeg -v error -i '" + file.string() + "' -map 0:a -c:a pcm_s32le -f s32le -");
+    };
+    const std::string before = samples(source);
+    const std::size_t second = 96000 * 6 * 4;
+    ASSERT_EQ(before.size(), 2 * second);
+    const auto expect24Bit51 = [&](const std::filesystem::path& file) {
+        EXPECT_EQ(
+            run("ffprobe -v error -select_streams a -show_entries "
+                "stream=codec_name,sample_rate,channels,channel_layout,bits_per_raw_sample -of csv=p=0 '" +
+                file.string() + "'"),
+            "pcm_s24le,96000,6,5.1,24\n");
+        const std::string after = samples(file);
+        ASSERT_EQ(after.size(), before.size() - second / 2);
+        // The half second before the cut and the second after it, bit for bit.
+        EXPECT_TRUE(after.compare(0, second / 2, before, 0, second / 2) == 0);
+        EXPECT_TRUE(after.compare(second / 2, second, before, second, second) == 0);
+    };
+    auto movie = Movie::open(source);
+    movie->setSelection({at(*movie, 0.5), at(*movie, 0.5)});
+    movie->cut();
+    movie->commitChanges();
+    {
+        SCOPED_TRACE("Save");
+        expect24Bit51(source);
+    }
+    const auto copy = dir / "copy.mov";
+    movie->flatten(copy);
+    {
+        SCOPED_TRACE("Save As");
+        expect24Bit51(copy);
+    }
+    // Formats of their own codecs keep the channels.
+    FlattenOptions mp4;
+    mp4.format = "mp4";
+    movie->flatten(dir / "copy.mp4", mp4);
+    EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                  (dir / "copy.mp4").string() + "'"),
+              "aac,96000,6\n");
 }
 
 // Save keeps the movie's one undo: the state before the edit still reads the file that the save

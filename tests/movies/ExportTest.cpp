@@ -267,6 +267,35 @@ TEST_F(ExportTest, CopiesEverySoundTrackWithItsOffset) {
     EXPECT_NEAR(start2 + duration2, 1.5, 0.05); // 1 s of sound from 0.5 s on: the offset is kept
 }
 
+TEST_F(ExportTest, QuickTimeKeepsTheSoundAsItIs) {
+    // 5.1 at 96 kHz in 24 bits: every channel, the rate and every bit of every sample.
+    const fs::path movie = dir / "surround.mov";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i "
+                           "'aevalsrc=0.9*sin(440*2*PI*t)|0.8*sin(550*2*PI*t)|0.7*sin(660*2*PI*t)|"
+                           "0.6*sin(60*2*PI*t)|0.5*sin(770*2*PI*t)|0.4*sin(880*2*PI*t):s=96000:c=5.1' -t 1 "
+                           "-c:v mjpeg -c:a pcm_s24le '" +
+                           movie.string() + "'")
+                              .c_str()),
+              0);
+    auto w = Open(movie);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(
+        w->ExportRendered("mjpa", 10, 0, [](MyQTMovieExporterMBS& e) { e.SetSettings("format=mov"); }));
+    const fs::path out = dir / "surround";
+    EXPECT_EQ(testsupport::CommandOutput(
+                  "ffprobe -v error -select_streams a -show_entries "
+                  "stream=codec_name,sample_rate,channels,channel_layout,bits_per_raw_sample -of csv=p=0 '" +
+                  out.string() + "'"),
+              "pcm_s24le,96000,6,5.1,24\n");
+    const auto samples = [](const fs::path& file) {
+        return testsupport::CommandOutput("ffmpeg -v error -i '" + file.string() +
+                                          "' -map 0:a -c:a pcm_s32le -f s32le -");
+    };
+    const std::string before = samples(movie);
+    EXPECT_EQ(before.size(), 96000u * 6 * 4);
+    EXPECT_TRUE(samples(out) == before);
+}
+
 TEST_F(ExportTest, MenuCommandAsksForTheFormatAndTheFile) {
     const fs::path movie = MakeMovie(dir / "menu.mov", 160, 120, 1);
     auto w = Open(movie);

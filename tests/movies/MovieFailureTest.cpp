@@ -220,8 +220,8 @@ TEST_F(MovieDiskFailureTest, FailedSavesKeepNoDescriptor) {
 }
 
 // After Save, and after Save As over a file that windows show (another window's, then the
-// window's own), the windows read the saved file: none keeps the old one open, so its space goes
-// back to the disk.
+// window's own), the windows read the saved file: none keeps the old one open once the saving
+// window's undo no longer needs it, so its space goes back to the disk.
 TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
     const fs::path other = MakeMovie(dir / "Other.mov", 160, 120, 1);
     ASSERT_FALSE(other.empty());
@@ -254,12 +254,19 @@ TEST_F(MovieFailureTest, WindowsReadTheFileASaveReplaced) {
             moviestest::DialogAnswerer answerer(destination);
             w->RunMenuHandler("FileSaveAs");
         }
-        EXPECT_EQ(deleted(), std::vector<std::string>{});
+        if (destination == other) {
+            EXPECT_EQ(deleted(), std::vector<std::string>{});
+        }
         EXPECT_NEAR(ProbeMovie(destination).duration, 1.0, 0.05);
     }
     EXPECT_NEAR(shown->tmovie->Duration(), 1.0, 0.05) << "the other window shows the saved file";
     EXPECT_TRUE(w->changed) << "Save As leaves the mark";
     EXPECT_NEAR(w->tmovie->Duration(), 1.0, 0.05);
+    // Its undo read the file Save As replaced, until an edit replaces the undo.
+    w->MoviePlayer1->SetSelStart(0);
+    w->MoviePlayer1->SetSelLength(0.25);
+    w->RunMenuHandler("EditClear");
+    EXPECT_EQ(deleted(), std::vector<std::string>{}) << "after Save As and an edit";
 }
 
 // Damaged files opened as the user would: each either opens with what it still holds, which

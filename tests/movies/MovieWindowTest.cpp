@@ -14,6 +14,8 @@
 #include "app/App.h"
 #include "app/MenuItems.h"
 #include "movies/MovieW.h"
+#include "recording/Main.h"
+#include "tests/support/CommandOutput.h"
 
 using namespace platform;
 using moviestest::MakeMovie;
@@ -229,6 +231,71 @@ TEST_F(MovieWindowTest, SaveAsWritesASelfContainedCopyAndOpensIt) {
         copy->RunMenuHandler("FileClose");
     }
     EXPECT_TRUE(MovieWindows().empty());
+}
+
+TEST_F(MovieWindowTest, SaveAsOverItsOwnFileKeepsUndo) {
+    // Cut, Save As onto the movie's own file, Undo, Save: the file holds the whole movie again.
+    const auto file = MakeMovie(dir / "Own.mov", 320, 240);
+    auto w = Open(file);
+    ASSERT_TRUE(w);
+    w->MoviePlayer1->SetSelStart(0.5);
+    w->MoviePlayer1->SetSelLength(1.0);
+    w->RunMenuHandler("EditCut");
+    {
+        moviestest::DialogAnswerer answerer(file);
+        w->RunMenuHandler("FileSaveAs");
+        EXPECT_EQ(answerer.Messages(),
+                  std::vector<std::string>{"Own.mov already exists.\nDo you want to replace it?"});
+    }
+    EXPECT_EQ(ProbeMovie(file).frames, 10);
+    auto copy = MovieWindows().front();
+    ASSERT_NE(copy, w) << "the copy opens in a window of its own";
+    EXPECT_NEAR(Duration(*copy), 1.0, 0.11);
+    EXPECT_TRUE(w->changed);
+    EXPECT_TRUE(w->ModifiedMBS());
+    EXPECT_NEAR(Duration(*w), 1.0, 0.11);
+
+    w->RunMenuHandler("EditUndo");
+    EXPECT_NEAR(Duration(*w), 2.0, 0.01) << "Undo brings back what was cut";
+    EXPECT_NE(w->tmovie->FrameAt(1.9), nullptr);
+    {
+        moviestest::DialogAnswerer failures;
+        w->RunMenuHandler("FileSave");
+        EXPECT_EQ(failures.Messages(), std::vector<std::string>{});
+    }
+    EXPECT_FALSE(w->changed);
+    const auto probe = ProbeMovie(file);
+    EXPECT_NEAR(probe.duration, 2.0, 0.11);
+    EXPECT_EQ(probe.frames, 20);
+    EXPECT_NEAR(Duration(*copy), 2.0, 0.11) << "the unedited copy's window shows the saved file";
+}
+
+TEST_F(MovieWindowTest, SaveAsCompressesPicturesAQuickTimeFileCannotHoldWithTheCaptureCompressor) {
+    const auto webm = dir / "Clip.webm";
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i "
+                           "sine=frequency=440 -t 2 -c:v libvpx -c:a libvorbis '" +
+                           webm.string() + "'")
+                              .c_str()),
+              0);
+    const std::string compression = Main::Instance()->Compression;
+    Main::Instance()->Compression = "png ";
+    auto w = Open(webm);
+    ASSERT_TRUE(w);
+    const auto destination = dir / "Clip copy.mov";
+    {
+        moviestest::DialogAnswerer answerer(destination);
+        w->RunMenuHandler("FileSaveAs");
+        EXPECT_EQ(answerer.Messages(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                         destination.string() + "'"),
+              "png\npcm_s16le\n");
+    const auto probe = ProbeMovie(destination);
+    EXPECT_NEAR(probe.duration, 2.0, 0.11);
+    EXPECT_EQ(probe.frames, 20);
+    ASSERT_NE(MovieWindows().front(), w);
+    EXPECT_EQ(MovieWindows().front()->Title(), "Clip copy.mov");
+    Main::Instance()->Compression = compression;
 }
 
 TEST_F(MovieWindowTest, DeleteRemovesOnlyTheRecordingJustMade) {

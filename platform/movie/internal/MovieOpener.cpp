@@ -27,6 +27,7 @@ struct StreamState {
     AVStream* stream = nullptr;
     std::int64_t num = 1; // time base numerator: media time = timestamp * num
     std::vector<Sample> samples;
+    bool dtsMissing = false; // some packet came without a decoding time
 };
 
 using Streams = std::map<int, StreamState>;
@@ -281,6 +282,11 @@ public:
             }
             av_packet_unref(pkt.get());
         }
+        for (auto& [index, s] : streams_) {
+            if (s.dtsMissing) {
+                deriveDecodeTimes(s);
+            }
+        }
     }
 
     // The movie's time scale: the picture's own, so cuts fall exactly on frames.
@@ -353,6 +359,7 @@ private:
         } else {
             sample.position = data_->append(pkt.data, static_cast<std::size_t>(pkt.size));
         }
+        s.dtsMissing = s.dtsMissing || pkt.dts == AV_NOPTS_VALUE;
         std::int64_t dts = pkt.dts != AV_NOPTS_VALUE ? pkt.dts : pkt.pts;
         std::int64_t pts = pkt.pts != AV_NOPTS_VALUE ? pkt.pts : dts;
         if (dts == AV_NOPTS_VALUE) {
@@ -370,6 +377,27 @@ private:
         sample.sync =
             (pkt.flags & AV_PKT_FLAG_KEY) != 0 || s.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         s.samples.push_back(sample);
+    }
+
+    // Decoding times for a stream whose container gave some packets none (Matroska gives the
+    // first pictures of reordered video none): the presentation times in rising order, moved back
+    // by the most any picture is shown before its place in the stream, so that they rise in the
+    // stream's order and no picture is shown before it is decoded.
+    void deriveDecodeTimes(StreamState& s) const {
+        std::vector<std::int64_t> shown(s.samples.size());
+        std::transform(s.samples.begin(), s.samples.end(), shown.begin(),
+                       [](const Sample& x) { return x.pts(); });
+        std::sort(shown.begin(), shown.end());
+        std::int64_t delay = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            delay = std::max(delay, shown[i] - s.samples[i].pts());
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            Sample& x = s.samples[i];
+            const std::int64_t pts = x.pts();
+            x.dts = shown[i] - delay;
+            x.ctsOffset = duration(pts - x.dts);
+        }
     }
 
     // Earliest start over all tracks, in microseconds: time zero of the movie. Samples before

@@ -1,6 +1,7 @@
 #include "MovieWriter.h"
 
 #include "CodecDescription.h"
+#include "Compressors.h"
 #include "DataFile.h"
 #include "EmptyTrackOutput.h"
 #include "FrameEncoder.h"
@@ -9,6 +10,7 @@
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
+#include "PcmForm.h"
 #include "SoundRenderOutput.h"
 #include "Track.h"
 #include "Transcoder.h"
@@ -33,6 +35,47 @@ void check(int rc, const std::string& what) {
     if (rc < 0) {
         throw MovieError(what + ": " + ff::errorText(rc));
     }
+}
+
+// A new stream of the muxer `raw` (of `format`) for samples of those parameters.
+void addStream(AVFormatContext* raw, const char* format, const AVCodecParameters* parameters,
+               AVRational timeBase) {
+    AVStream* st = avformat_new_stream(raw, nullptr);
+    if (!st) {
+        throw MovieError("Out of memory");
+    }
+    check(avcodec_parameters_copy(st->codecpar, parameters), "Cannot describe a track");
+    // Keep the sample description's code when QuickTime files use it for this codec (or it is
+    // one of our compressors' codes); otherwise the muxer picks the usual one.
+    const unsigned tag = st->codecpar->codec_tag;
+    if (std::strcmp(format, "mov") != 0) {
+        st->codecpar->codec_tag = 0; // other containers name codecs their own way
+    } else if (tag != 0 && av_codec_get_id(raw->oformat->codec_tag, tag) != st->codecpar->codec_id) {
+        const auto* ours = VideoEncoderFactory::find(FourCC(av_bswap32(tag)));
+        const AVCodec* encoder = ours ? avcodec_find_encoder_by_name(ours->encoder) : nullptr;
+        if (!encoder || encoder->id != st->codecpar->codec_id) {
+            st->codecpar->codec_tag = 0;
+        }
+    }
+    st->time_base = timeBase;
+    // Codes such as 'mjpa' are QuickTime's own but not in FFmpeg's list for the muxer.
+    raw->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+}
+
+// Whether a file of `format` holds samples of these parameters as they are: its muxer is asked to
+// begin a file of that one track, in memory.
+bool holdsAsTheyAre(const char* format, const AVCodecParameters* parameters, AVRational timeBase) {
+    AVFormatContext* raw = nullptr;
+    check(avformat_alloc_output_context2(&raw, nullptr, format, nullptr), "Cannot start writing");
+    ff::OutputPtr context(raw);
+    addStream(raw, format, parameters, timeBase);
+    check(avio_open_dyn_buf(&raw->pb), "Out of memory");
+    const int rc = avformat_write_header(raw, nullptr);
+    std::uint8_t* bytes = nullptr;
+    avio_close_dyn_buf(raw->pb, &bytes);
+    raw->pb = nullptr;
+    av_free(bytes);
+    return rc >= 0;
 }
 
 // A mov muxer for the outputs, writing to `io` (or to `path` when io is null).
@@ -61,29 +104,9 @@ Muxer openMuxer(const std::vector<OutputTrack>& outputs, const std::filesystem::
     m.context.reset(raw);
     m.file = file;
     for (const OutputTrack& track : outputs) {
-        const TrackOutput* out = track.output.get();
-        AVStream* st = avformat_new_stream(raw, nullptr);
-        if (!st) {
-            throw MovieError("Out of memory");
-        }
-        check(avcodec_parameters_copy(st->codecpar, out->parameters()), "Cannot describe a track");
-        // Keep the sample description's code when QuickTime files use it for this codec (or it is
-        // one of our compressors' codes); otherwise the muxer picks the usual one.
-        const unsigned tag = st->codecpar->codec_tag;
-        if (std::strcmp(format, "mov") != 0) {
-            st->codecpar->codec_tag = 0; // other containers name codecs their own way
-        } else if (tag != 0 && av_codec_get_id(raw->oformat->codec_tag, tag) != st->codecpar->codec_id) {
-            const auto* ours = VideoEncoderFactory::find(FourCC(av_bswap32(tag)));
-            const AVCodec* encoder = ours ? avcodec_find_encoder_by_name(ours->encoder) : nullptr;
-            if (!encoder || encoder->id != st->codecpar->codec_id) {
-                st->codecpar->codec_tag = 0;
-            }
-        }
-        st->time_base = out->timeBase();
-        m.streams.push_back(st);
+        addStream(raw, format, track.output->parameters(), track.output->timeBase());
+        m.streams.push_back(raw->streams[raw->nb_streams - 1]);
     }
-    // Codes such as 'mjpa' are QuickTime's own but not in FFmpeg's list for the muxer.
-    raw->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
     if (io) {
         raw->pb = io;
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -181,12 +204,29 @@ bool allEmpty(const std::vector<OutputTrack>& outputs) {
                        [](const auto& out) { return out.output->peekDts() == TrackOutput::kDone; });
 }
 
+// Whether a file of `format` holds every picture the plan shows as it is.
+bool holdsPictures(const char* format, const Track& track, const FramePlan& plan) {
+    std::vector<int> asked;
+    for (const PlannedFrame& f : plan.frames()) {
+        if (std::find(asked.begin(), asked.end(), f.media) != asked.end()) {
+            continue;
+        }
+        asked.push_back(f.media);
+        const Media& media = *track.medias()[static_cast<std::size_t>(f.media)];
+        if (!holdsAsTheyAre(format, media.codec().parameters(),
+                            AVRational{1, static_cast<int>(media.timeScale())})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 MovieWriter::MovieWriter(const Movie& movie) : movie_(movie) {}
 MovieWriter::~MovieWriter() = default;
 
-std::vector<OutputTrack> MovieWriter::makeOutputs() const {
+std::vector<OutputTrack> MovieWriter::makeOutputs(const FlattenOptions& options) const {
     std::vector<OutputTrack> outputs;
     const auto add = [&](std::unique_ptr<TrackOutput> output, AVRational step) {
         outputs.push_back({std::move(output), step});
@@ -209,7 +249,14 @@ std::vector<OutputTrack> MovieWriter::makeOutputs() const {
                 continue;
             }
             const AVRational step{static_cast<int>(frameStep(plan)), movieBase.den};
-            if (plan.copyable() || plan.wholeMedia()) {
+            if (options.format == "mov" && !holdsPictures("mov", *track, plan)) {
+                // Pictures a QuickTime file cannot hold (VP8, VP9) are encoded again, with the
+                // compressor asked for at its best, as an export renders them.
+                const FourCC asked(options.compressor);
+                const bool installed = !options.compressor.empty() && Compressors::isAvailable(asked);
+                add(std::make_unique<VideoRenderOutput>(*track, plan, installed ? asked : FourCC(), 100.0),
+                    step);
+            } else if (plan.copyable() || plan.wholeMedia()) {
                 add(std::make_unique<VideoCopyOutput>(*track, plan), step);
             } else {
                 add(std::make_unique<VideoRenderOutput>(*track, plan), step);
@@ -232,7 +279,7 @@ std::vector<OutputTrack> MovieWriter::makeOutputs() const {
                 // Sound is written as PCM, as SoundRenderOutput writes it.
                 const int rate = media.sampleRate() > 0 ? media.sampleRate() : 48000;
                 ff::ParametersPtr pcm = ff::makeParameters();
-                ff::setPcmS16(pcm.get(), rate, std::clamp(media.channels(), 1, 2));
+                PcmForm::of(media.codec().parameters()).describe(pcm.get(), rate);
                 add(std::make_unique<EmptyTrackOutput>(pcm.get(), AVRational{1, rate}), {0, 1});
             }
         }
@@ -245,9 +292,11 @@ std::vector<OutputTrack> MovieWriter::makeOutputs() const {
 
 void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions& options,
                         const std::string& finalName) {
+    // Messages name the file the user chose, not the temporary one it is written as.
+    const std::filesystem::path shown = finalName.empty() ? path : path.parent_path() / finalName;
     if (Transcoder::handles(options.format)) {
         // Other codecs: the samples go straight from the movie's media into the new encoders.
-        auto outputs = makeOutputs();
+        auto outputs = makeOutputs(options);
         Transcoder::convert({outputs, movie_.durationSeconds()}, path, options.format, options.progress,
                             finalName.empty() ? path.filename().string() : finalName);
         return;
@@ -257,7 +306,7 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
     if (known == std::end(kFormats)) {
         throw MovieError("Unsupported movie format " + options.format);
     }
-    auto outputs = makeOutputs();
+    auto outputs = makeOutputs(options);
     if (options.format != "mov") {
         // Tracks whose samples the container cannot hold are left out.
         const AVOutputFormat* container = av_guess_format(*known, nullptr, nullptr);
@@ -272,6 +321,7 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
         }
     }
     Muxer m = openMuxer(outputs, path, nullptr, *known);
+    m.file = shown;
     if (options.format == "avi") {
         // AVI counts pictures at one fixed rate: one picture per step (a picture that lasts several
         // steps is repeated by the muxer), rather than one per unit of the movie's time scale.
@@ -283,9 +333,9 @@ void MovieWriter::write(const std::filesystem::path& path, const FlattenOptions&
             }
         }
     }
-    const auto writing = [&path](int rc) {
+    const auto writing = [&shown](int rc) {
         if (rc < 0) {
-            throw MovieError::aboutFile("Cannot write", path, ff::errorText(rc));
+            throw MovieError::aboutFile("Cannot write", shown, ff::errorText(rc));
         }
     };
     writing(avio_open(&m.context->pb, path.c_str(), AVIO_FLAG_WRITE));

@@ -41,8 +41,9 @@ public:
 
 private:
     // The outputs of the movie's tracks, each with its shortest whole picture step. A movie whose
-    // tracks are all empty gives its tracks without samples.
-    std::vector<OutputTrack> makeOutputs() const;
+    // tracks are all empty gives its tracks without samples. For a QuickTime file, pictures it
+    // cannot hold as they are are encoded again (with `options.compressor` when installed).
+    std::vector<OutputTrack> makeOutputs(const FlattenOptions& options = {}) const;
     bool writeInPlace(DataFile& file, std::int64_t dataStart, std::vector<OutputTrack>& outputs);
 
     const Movie& movie_;

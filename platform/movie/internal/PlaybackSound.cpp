@@ -9,7 +9,8 @@
 namespace tillowen::movie {
 
 PlaybackSound::PlaybackSound(const Track& track, TimeValue start)
-    : source_(std::make_unique<SoundRenderOutput>(track, start)), packet_(ff::makePacket()) {
+    : source_(std::make_unique<SoundRenderOutput>(track, start, SoundRenderOutput::Use::Playing)),
+      packet_(ff::makePacket()) {
     try {
         player_ = std::make_unique<platform::pulse::PcmPlayer>(
             static_cast<std::uint32_t>(source_->sampleRate()),

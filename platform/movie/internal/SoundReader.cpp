@@ -12,8 +12,9 @@
 
 namespace tillowen::movie {
 
-SoundReader::SoundReader(std::shared_ptr<const Media> media, int channels)
-    : media_(std::move(media)), channels_(channels), frame_(ff::makeFrame()), packet_(ff::makePacket()) {
+SoundReader::SoundReader(std::shared_ptr<const Media> media, const PcmForm& form)
+    : media_(std::move(media)), form_(form), frameBytes_(form.bytesPerFrame()), frame_(ff::makeFrame()),
+      packet_(ff::makePacket()) {
     const AVCodecParameters* p = media_->codec().parameters();
     rate_ = p->sample_rate;
     codec_ = openDecoder(p, AVRational{1, static_cast<int>(media_->timeScale())}, 1, "sound decoder");
@@ -41,8 +42,7 @@ bool SoundReader::decodeMore() {
         const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
         if (rc == 0) {
             if (!swr_) {
-                AVChannelLayout out{};
-                av_channel_layout_default(&out, channels_);
+                AVChannelLayout out = form_.layout();
                 SwrContext* s = nullptr;
                 AVChannelLayout in{};
                 if (frame_->ch_layout.nb_channels > 0) {
@@ -50,7 +50,7 @@ bool SoundReader::decodeMore() {
                 } else {
                     av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
                 }
-                swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, frame_->sample_rate, &in,
+                swr_alloc_set_opts2(&s, &out, form_.sampleFormat(), frame_->sample_rate, &in,
                                     static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
                                     nullptr);
                 av_channel_layout_uninit(&in);
@@ -61,12 +61,12 @@ bool SoundReader::decodeMore() {
                 }
             }
             const std::size_t old = buffer_.size();
-            buffer_.resize(old + static_cast<std::size_t>(frame_->nb_samples) * channels_);
-            std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(buffer_.data() + old);
+            buffer_.resize(old + static_cast<std::size_t>(frame_->nb_samples * frameBytes_));
+            std::uint8_t* dst = buffer_.data() + old;
             const int got =
                 swr_convert(swr_.get(), &dst, frame_->nb_samples,
                             const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
-            buffer_.resize(old + static_cast<std::size_t>(std::max(got, 0)) * channels_);
+            buffer_.resize(old + static_cast<std::size_t>(std::max(got, 0) * frameBytes_));
             av_frame_unref(frame_.get());
             return true;
         }
@@ -88,34 +88,34 @@ bool SoundReader::decodeMore() {
     }
 }
 
-void SoundReader::read(std::int64_t start, std::int64_t count, std::vector<std::int16_t>& out) {
+void SoundReader::read(std::int64_t start, std::int64_t count, std::vector<std::uint8_t>& out) {
     if (count <= 0) {
         return;
     }
-    const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_;
+    const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / frameBytes_;
     // Reading on where the last read stopped (or a little ahead) decodes on; anything else seeks.
     if (!positioned_ || start < bufferStart_ || start > bufferEnd + rate_) {
         seek(start);
     }
     const std::int64_t end = start + count;
-    while (bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_ < end) {
+    while (bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / frameBytes_ < end) {
         if (!decodeMore()) {
             break;
         }
     }
-    const std::int64_t have = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / channels_;
+    const std::int64_t have = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / frameBytes_;
     const std::size_t old = out.size();
-    out.resize(old + static_cast<std::size_t>(count) * channels_, 0);
+    out.resize(old + static_cast<std::size_t>(count * frameBytes_), 0);
     const std::int64_t from = std::max(start, bufferStart_);
     const std::int64_t to = std::min(end, have);
     if (to > from) {
-        std::copy(buffer_.begin() + (from - bufferStart_) * channels_,
-                  buffer_.begin() + (to - bufferStart_) * channels_,
-                  out.begin() + static_cast<std::ptrdiff_t>(old) + (from - start) * channels_);
+        std::copy(buffer_.begin() + (from - bufferStart_) * frameBytes_,
+                  buffer_.begin() + (to - bufferStart_) * frameBytes_,
+                  out.begin() + static_cast<std::ptrdiff_t>(old) + (from - start) * frameBytes_);
     }
     // Drop what has been read; keep the rest for the next read.
     const std::int64_t drop = std::clamp<std::int64_t>(end - bufferStart_, 0, have - bufferStart_);
-    buffer_.erase(buffer_.begin(), buffer_.begin() + drop * channels_);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + drop * frameBytes_);
     bufferStart_ += drop;
 }
 

@@ -1,6 +1,7 @@
 #include "SoundRenderOutput.h"
 #include "TimeArithmetic.h"
 
+#include "CodecDescription.h"
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
@@ -12,7 +13,7 @@
 
 namespace tillowen::movie {
 
-SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
+SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from, Use use)
     : medias_(track.medias()), edits_(track.editList().edits()) {
     const auto movie = track.movie();
     movieScale_ = movie ? movie->timeScale() : 600;
@@ -20,12 +21,14 @@ SoundRenderOutput::SoundRenderOutput(const Track& track, TimeValue from)
         if (!e.empty()) {
             const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
             rate_ = m.sampleRate() > 0 ? m.sampleRate() : 48000;
-            channels_ = std::clamp(m.channels(), 1, 2);
+            const AVCodecParameters* p = m.codec().parameters();
+            form_ = use == Use::Playing ? PcmForm::forPlaying(p) : PcmForm::of(p);
             break;
         }
     }
+    frameBytes_ = form_.bytesPerFrame();
     params_ = ff::makeParameters();
-    ff::setPcmS16(params_.get(), rate_, channels_);
+    form_.describe(params_.get(), rate_);
     // Start inside the edit that plays at `from`.
     while (from > 0 && edit_ < edits_.size() && editStart_ + edits_[edit_].duration <= from) {
         editStart_ += edits_[edit_].duration;
@@ -60,8 +63,7 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
         const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
         auto& reader = readers_[e.mediaIndex];
         if (!reader) {
-            reader =
-                std::make_unique<SoundReader>(medias_[static_cast<std::size_t>(e.mediaIndex)], channels_);
+            reader = std::make_unique<SoundReader>(medias_[static_cast<std::size_t>(e.mediaIndex)], form_);
         }
         const int srcRate = reader->sampleRate();
         const std::int64_t srcStart = mulDivTruncated(e.mediaTime, srcRate, m.timeScale());
@@ -74,18 +76,17 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
             if (!resampler_) {
                 const int outRate =
                     static_cast<int>(std::clamp<double>(std::llround(srcRate / ratio), 1, 1e7));
-                AVChannelLayout layout{};
-                av_channel_layout_default(&layout, channels_);
+                AVChannelLayout layout = form_.layout();
                 SwrContext* sw = nullptr;
-                swr_alloc_set_opts2(&sw, &layout, AV_SAMPLE_FMT_S16, outRate, &layout, AV_SAMPLE_FMT_S16,
-                                    srcRate, 0, nullptr);
+                swr_alloc_set_opts2(&sw, &layout, form_.sampleFormat(), outRate, &layout,
+                                    form_.sampleFormat(), srcRate, 0, nullptr);
                 av_channel_layout_uninit(&layout);
                 resampler_.reset(sw);
                 if (!sw || swr_init(sw) < 0) {
                     throw MovieError("Cannot resample the sound");
                 }
             }
-            std::vector<std::int16_t> src;
+            std::vector<std::uint8_t> src;
             std::int64_t produced = 0;
             bool exhausted = false;
             while (produced < want) {
@@ -100,11 +101,11 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
                 const int inFrames = static_cast<int>(std::max<std::int64_t>(chunk, 0));
                 const int room = swr_get_out_samples(resampler_.get(), inFrames) + 16;
                 const std::size_t old = pending_.size();
-                pending_.resize(old + static_cast<std::size_t>(room) * channels_);
-                std::uint8_t* out = reinterpret_cast<std::uint8_t*>(pending_.data() + old);
+                pending_.resize(old + static_cast<std::size_t>(room * frameBytes_));
+                std::uint8_t* out = pending_.data() + old;
                 const int got =
                     swr_convert(resampler_.get(), &out, room, chunk > 0 ? &in : nullptr, inFrames);
-                pending_.resize(old + static_cast<std::size_t>(std::max(got, 0)) * channels_);
+                pending_.resize(old + static_cast<std::size_t>(std::max(got, 0) * frameBytes_));
                 produced += std::max(got, 0);
                 if (chunk <= 0 && got <= 0) {
                     exhausted = true; // source used up and resampler drained
@@ -114,12 +115,12 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
             if (!exhausted) {
                 // Keep what came out beyond `want` for the next call, but never beyond the edit.
                 step = std::min(produced, total - doneInEdit_);
-                pending_.resize(before + static_cast<std::size_t>(step) * channels_);
+                pending_.resize(before + static_cast<std::size_t>(step * frameBytes_));
             }
         }
     }
     // Silence for empty edits and whatever the media could not fill.
-    pending_.resize(before + static_cast<std::size_t>(step) * channels_, 0);
+    pending_.resize(before + static_cast<std::size_t>(step * frameBytes_), 0);
     doneInEdit_ += step;
     if (doneInEdit_ >= total) {
         editStart_ += e.duration;
@@ -138,21 +139,20 @@ std::int64_t SoundRenderOutput::peekDts() {
 }
 
 bool SoundRenderOutput::next(AVPacket* packet) {
-    while (static_cast<std::int64_t>(pending_.size()) < kPacketFrames * channels_ && edit_ < edits_.size()) {
-        renderSome(kPacketFrames - static_cast<std::int64_t>(pending_.size()) / channels_);
+    while (pendingFrames() < kPacketFrames && edit_ < edits_.size()) {
+        renderSome(kPacketFrames - pendingFrames());
     }
     if (pending_.empty()) {
         return false;
     }
-    const std::int64_t frames =
-        std::min<std::int64_t>(kPacketFrames, static_cast<std::int64_t>(pending_.size()) / channels_);
-    const int bytes = static_cast<int>(frames * channels_ * 2);
+    const std::int64_t frames = std::min<std::int64_t>(kPacketFrames, pendingFrames());
+    const int bytes = static_cast<int>(frames * form_.writtenBytesPerFrame());
     av_packet_unref(packet);
     if (av_new_packet(packet, bytes) < 0) {
         throw MovieError("Out of memory for sound");
     }
-    std::memcpy(packet->data, pending_.data(), static_cast<std::size_t>(bytes));
-    pending_.erase(pending_.begin(), pending_.begin() + frames * channels_);
+    form_.pack(pending_.data(), frames, packet->data);
+    pending_.erase(pending_.begin(), pending_.begin() + frames * frameBytes_);
     packet->pts = packet->dts = written_;
     packet->duration = frames;
     packet->flags |= AV_PKT_FLAG_KEY;

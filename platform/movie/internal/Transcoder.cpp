@@ -55,6 +55,16 @@ bool fullRange(int format, AVColorRange range) {
            format == AV_PIX_FMT_YUVJ444P;
 }
 
+// Whether the layout is in the encoder's list (which ends with a layout of no channels).
+bool takesLayout(const AVChannelLayout* list, const AVChannelLayout& layout) {
+    for (; list->nb_channels != 0; ++list) {
+        if (av_channel_layout_compare(list, &layout) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct FifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
@@ -81,7 +91,7 @@ class Conversion {
 public:
     Conversion(const Transcoder::Source& source, const std::filesystem::path& output, const Target& target,
                const std::function<bool(double)>& progress, const std::string& name)
-        : target_(target), progress_(progress), output_(output), total_(source.seconds) {
+        : target_(target), progress_(progress), shown_(output.parent_path() / name), total_(source.seconds) {
         std::string url = output.string();
         if (std::string(target.container) == "image2") {
             std::error_code ec;
@@ -112,7 +122,7 @@ public:
         if (!(out_->oformat->flags & AVFMT_NOFILE)) {
             const int rc = avio_open(&out_->pb, url.c_str(), AVIO_FLAG_WRITE);
             if (rc < 0) {
-                throw MovieError::aboutFile("Cannot write", output, ff::errorText(rc));
+                throw MovieError::aboutFile("Cannot write", shown_, ff::errorText(rc));
             }
         }
     }
@@ -179,7 +189,7 @@ private:
     // A failure writing the new file, in the system's words.
     void writing(int rc) const {
         if (rc < 0) {
-            throw MovieError::aboutFile("Cannot write", output_, ff::errorText(rc));
+            throw MovieError::aboutFile("Cannot write", shown_, ff::errorText(rc));
         }
     }
 
@@ -300,6 +310,19 @@ private:
             av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
         } else {
             check(av_channel_layout_copy(&e->ch_layout, &d->ch_layout), "Cannot describe the sound");
+        }
+        if (codec->ch_layouts && !takesLayout(codec->ch_layouts, e->ch_layout)) {
+            // An encoder of a few layouts (AAC's) gets one of as many channels, else stereo.
+            const AVChannelLayout* like = codec->ch_layouts;
+            while (like->nb_channels != 0 && like->nb_channels != e->ch_layout.nb_channels) {
+                ++like;
+            }
+            av_channel_layout_uninit(&e->ch_layout);
+            if (like->nb_channels != 0) {
+                check(av_channel_layout_copy(&e->ch_layout, like), "Cannot describe the sound");
+            } else {
+                av_channel_layout_default(&e->ch_layout, 2);
+            }
         }
         e->time_base = AVRational{1, e->sample_rate};
         if (std::string(target_.sound) != "pcm_s16le") {
@@ -452,8 +475,8 @@ private:
 
     const Target& target_;
     const std::function<bool(double)>& progress_;
-    std::filesystem::path output_;
-    double total_ = 0; // seconds
+    std::filesystem::path shown_; // the file as the user named it, for messages
+    double total_ = 0;            // seconds
     ff::OutputPtr out_;
     bool started_ = false;  // the header is written
     bool finished_ = false; // the trailer is being written

@@ -11,7 +11,7 @@
 
 namespace tillowen::movie {
 
-VideoRenderOutput::VideoRenderOutput(const Track& track, const FramePlan& plan)
+VideoRenderOutput::VideoRenderOutput(const Track& track, const FramePlan& plan, FourCC codec, double quality)
     : medias_(track.medias()), frames_(plan.frames()) {
     const auto movie = track.movie();
     timeBase_ = AVRational{1, static_cast<int>(movie ? movie->timeScale() : 600)};
@@ -22,9 +22,11 @@ VideoRenderOutput::VideoRenderOutput(const Track& track, const FramePlan& plan)
         width = m.width();
         height = m.height();
     }
-    const FourCC codec = Compressors::isAvailable(FourCC("avc1")) ? FourCC("avc1") : FourCC("jpeg");
+    if (codec == FourCC()) {
+        codec = Compressors::isAvailable(FourCC("avc1")) ? FourCC("avc1") : FourCC("jpeg");
+    }
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    encoder_ = std::make_unique<FrameEncoder>(codec, 90, width, height, timeBase_, threads, false);
+    encoder_ = std::make_unique<FrameEncoder>(codec, quality, width, height, timeBase_, threads, false);
     params_ = ff::makeParameters(encoder_->description()->parameters());
 }
 

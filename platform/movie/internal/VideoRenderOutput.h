@@ -16,10 +16,12 @@ class Media;
 class Track;
 
 // A video track written by decoding every picture it shows and encoding it again: for cuts in
-// long-GOP media and for tracks that mix codecs. Encodes H.264 when available, else Photo JPEG.
+// long-GOP media, for tracks that mix codecs and for codecs the file cannot hold. Encodes with
+// `codec` at `quality` (0 to 100); when no codec is given, H.264 when available, else Photo JPEG.
 class VideoRenderOutput : public TrackOutput {
 public:
-    VideoRenderOutput(const Track& track, const FramePlan& plan);
+    VideoRenderOutput(const Track& track, const FramePlan& plan, FourCC codec = FourCC(),
+                      double quality = 90);
     ~VideoRenderOutput() override;
     const AVCodecParameters* parameters() const override { return params_.get(); }
     AVRational timeBase() const override { return timeBase_; }
