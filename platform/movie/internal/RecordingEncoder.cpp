@@ -101,8 +101,8 @@ void RecordingEncoder::compressJpeg(const FrameView& picture) {
     const int w = jpeg_->width();
     const int h = jpeg_->height();
     FrameView rows = picture;
-    // A picture of the track's size is compressed as it is (an odd last column or row, which
-    // 4:2:0 pictures cannot have, left out); one of another size is scaled first.
+    // A picture of the track's size is compressed as it is, odd sizes too (JPEG pads the last
+    // block of a row or column itself); one of another size is scaled first.
     if (picture.width != width_ || picture.height != height_ || picture.width < w || picture.height < h) {
         fit_.reset(sws_getCachedContext(fit_.release(), picture.width, picture.height, AV_PIX_FMT_BGRA, w, h,
                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
