@@ -37,7 +37,7 @@ X11Services* X11() {
         tried = true;
         try {
             services = std::make_unique<X11Services>();
-            services->display.SetConnectionLostHandler([] { EndForLostDisplay(); });
+            services->display.SetConnectionLostHandler([] { NoteDisplayLost(); });
         } catch (const std::exception&) {
             services.reset();
         }

@@ -9,9 +9,18 @@
 #include "VideoEncoderFactory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tillowen::movie {
+
+namespace {
+std::atomic<std::int64_t> g_pictureDelayMs{0};
+}
+
+void RecordingEncoder::SetPictureDelayForTest(std::chrono::milliseconds delay) {
+    g_pictureDelayMs = delay.count();
+}
 
 RecordingEncoder::RecordingEncoder(std::shared_ptr<DataFile> file, FourCC codec, double quality, int width,
                                    int height, std::int64_t timeScale, std::int64_t frameDuration)
@@ -144,6 +153,9 @@ void RecordingEncoder::run(std::stop_token stop) {
             }
             p = std::move(shared->queue.front());
             shared->queue.pop_front();
+        }
+        if (const std::int64_t delay = g_pictureDelayMs.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         }
         if (!failed) {
             try {
