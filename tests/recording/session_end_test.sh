@@ -143,7 +143,7 @@ display)
   ;;
 pool)
   own_server
-  env --default-signal=INT,HUP "$exe" "$server_pid" 3 150 2>"$work/err" & app=$!
+  env --default-signal=INT,HUP "$exe" "$server_pid" 3 400 2>"$work/err" & app=$!
   pids+=($app)
   main_window >/dev/null || fail "the main window did not show"
   sleep 0.5
