@@ -12,8 +12,9 @@
 // noted there: from then on every call on it fails at once, the callers unwind as from any failed
 // call, and the save runs from the event loop, where no work of the program is under way: the
 // first of a call posted to the loop and the next timer to fire. Qt's connection is different: Qt
-// ends the process right after it reports the break, so its report saves at once; it reports it
-// from the event loop's own processing of display events, which is that same level.
+// ends the process right after it reports the break, so its report saves at once. It reports it
+// from the event loop's own processing of display events, which is that same level (its Xlib
+// connection, used only for OpenGL, reports from inside the failed call; we draw with no OpenGL).
 
 namespace platform {
 
