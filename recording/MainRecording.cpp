@@ -52,6 +52,7 @@ void Main::PushButton1_Action() {
 
 void Main::Timer2_Action() {
     if (!StopRecording) {
+        InputPoll poll; // the four modifiers in one reading
         bool k = KeyCapture();
         if (!k) {
             lastKeyDown2 = false;
@@ -246,6 +247,9 @@ void Main::NextFrame() {
             return;
         }
         lticks2 = Ticks();
+        // The function keys, the combination and every pointer reading of this pass share one
+        // reading of the keyboard and one of the pointer.
+        InputPoll poll;
         DoFunctionKey();
 
         auto SW = [] { return Quorvane_Module::ScreenWidth(); };

@@ -16,6 +16,7 @@ namespace {
 
 QtMessageHandler g_previous = nullptr;
 bool g_ending = false;
+bool g_lost = false;
 
 // Qt's xcb back end says this (in two wordings) when its connection has broken, and then calls
 // exit(1).
@@ -41,7 +42,26 @@ void WatchForDisplayLoss() {
     }
 }
 
+void NoteDisplayLost() {
+    if (g_lost) {
+        return;
+    }
+    g_lost = true;
+    QCoreApplication* qapp = QCoreApplication::instance();
+    if (!qapp) {
+        EndForLostDisplay(); // no event loop, so no work of the program under way either
+        return;
+    }
+    QMetaObject::invokeMethod(
+        qapp, [] { EndForLostDisplay(); }, Qt::QueuedConnection);
+}
+
+bool DisplayLost() {
+    return g_lost;
+}
+
 void EndForLostDisplay() {
+    g_lost = true;
     if (g_ending) {
         return;
     }

@@ -4,6 +4,17 @@
 // whose clean-up destroys objects the program is still using and draws on a display that is no
 // longer there. Instead the application saves what cannot be had again, and the process ends at
 // once, with exit code 1, leaving every object as it is. GUI thread.
+//
+// Where the save runs matters. The break is found inside some call to the display, deep in the
+// program's work: a frame being grabbed, a buffer being made for it, with locks of the platform
+// possibly held and threads (the encoder) waiting on them; the save waits for those threads. So
+// the save never runs inside the call that found the break. Our own connection's loss is only
+// noted there: from then on every call on it fails at once, the callers unwind as from any failed
+// call, and the save runs from the event loop, where no work of the program is under way: the
+// first of a call posted to the loop and the next timer to fire. Qt's connection is different: Qt
+// ends the process right after it reports the break, so its report saves at once. It reports it
+// from the event loop's own processing of display events, which is that same level (its Xlib
+// connection, used only for OpenGL, reports from inside the failed call; we draw with no OpenGL).
 
 namespace platform {
 
@@ -11,8 +22,15 @@ namespace platform {
 // the break in a warning just before it would end the process itself: that warning is the signal.
 void WatchForDisplayLoss();
 
-// The display has gone: raises the application's Event_DisplayLost, then ends the process. Called
-// again while that event runs (a call of the event finds the display gone too), returns at once.
+// Our X11 connection has broken: called inside the call that found it. Notes the loss and has the
+// event loop end the program (EndForLostDisplay) as soon as control is back there.
+void NoteDisplayLost();
+// True once the display has been found gone, on either connection.
+bool DisplayLost();
+
+// The display has gone: raises the application's Event_DisplayLost, then ends the process. Call it
+// only from the event loop's level. Called again while that event runs (a call of the event finds
+// the display gone too), returns at once.
 void EndForLostDisplay();
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/NestedLoops_p.h"
@@ -36,7 +37,7 @@ X11Services* X11() {
         tried = true;
         try {
             services = std::make_unique<X11Services>();
-            services->display.SetConnectionLostHandler([] { EndForLostDisplay(); });
+            services->display.SetConnectionLostHandler([] { NoteDisplayLost(); });
         } catch (const std::exception&) {
             services.reset();
         }
@@ -44,30 +45,85 @@ X11Services* X11() {
     return services.get();
 }
 
+namespace {
+// The readings of the InputPoll in force, made at their first use in it.
+struct PollReadings {
+    int depth = 0;
+    std::optional<x11::KeyboardState> keys;
+    std::optional<x11::Pointer::Position> pointer;
+};
+PollReadings g_poll;
+
+// The keys down now, or as the poll in force read them; nil without a display.
+std::optional<x11::KeyboardState> Keys() {
+    X11Services* x = X11();
+    if (!x) {
+        return std::nullopt;
+    }
+    if (g_poll.depth == 0) {
+        return x->keyboard.Snapshot();
+    }
+    if (!g_poll.keys) {
+        g_poll.keys = x->keyboard.Snapshot();
+    }
+    return g_poll.keys;
+}
+
+x11::Pointer::Position PointerPosition() {
+    X11Services* x = X11();
+    if (!x) {
+        return {};
+    }
+    if (g_poll.depth == 0) {
+        return x->pointer.Get();
+    }
+    if (!g_poll.pointer) {
+        g_poll.pointer = x->pointer.Get();
+    }
+    return *g_poll.pointer;
+}
+} // namespace
+
+InputPoll::InputPoll() {
+    ++g_poll.depth;
+}
+
+InputPoll::~InputPoll() {
+    if (--g_poll.depth == 0) {
+        g_poll.keys.reset();
+        g_poll.pointer.reset();
+    }
+}
+
 namespace Keyboard {
 bool AsyncKeyDown(int macKeyCode) {
-    return X11() && X11()->keyboard.AsyncKeyDown(macKeyCode);
+    auto keys = Keys();
+    return keys && keys->KeyDown(macKeyCode);
 }
 bool AsyncCommandKey() {
-    return X11() && X11()->keyboard.AsyncCommandKey();
+    auto keys = Keys();
+    return keys && keys->CommandKey();
 }
 bool AsyncOptionKey() {
-    return X11() && X11()->keyboard.AsyncOptionKey();
+    auto keys = Keys();
+    return keys && keys->OptionKey();
 }
 bool AsyncControlKey() {
-    return X11() && X11()->keyboard.AsyncControlKey();
+    auto keys = Keys();
+    return keys && keys->ControlKey();
 }
 bool AsyncShiftKey() {
-    return X11() && X11()->keyboard.AsyncShiftKey();
+    auto keys = Keys();
+    return keys && keys->ShiftKey();
 }
 } // namespace Keyboard
 
 namespace System {
 int MouseX() {
-    return X11() ? X11()->pointer.MouseX() : 0;
+    return PointerPosition().x;
 }
 int MouseY() {
-    return X11() ? X11()->pointer.MouseY() : 0;
+    return PointerPosition().y;
 }
 } // namespace System
 

@@ -23,6 +23,19 @@ int MouseX();
 int MouseY();
 } // namespace System
 
+// One poll of the keyboard and the pointer. While one lives, the Keyboard and System calls above
+// answer from one reading of the keyboard and one of the pointer, each made at its first use: a
+// pass that tests a dozen keys and reads the pointer several times asks the X server once for
+// each. Without one, every call asks anew. Scopes may nest; the outermost one's readings count.
+// GUI thread.
+class InputPoll {
+public:
+    InputPoll();
+    ~InputPoll();
+    InputPoll(const InputPoll&) = delete;
+    InputPoll& operator=(const InputPoll&) = delete;
+};
+
 struct ScreenRect {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     int AvailableLeft = 0, AvailableTop = 0, AvailableWidth = 0, AvailableHeight = 0;

@@ -1,6 +1,7 @@
 #include "platform/framework/TerminationSignals.h"
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,24 +16,27 @@ namespace {
 
 constexpr int kSignals[3] = {SIGTERM, SIGHUP, SIGINT};
 
-// Written by the signal handler, read by the event loop.
-volatile sig_atomic_t g_received = 0;
-volatile sig_atomic_t g_writeFd = -1;
+// Written by the signal handler (on whichever thread the signal lands), read by the event loop.
+// Lock-free atomics, which a signal handler may use.
+std::atomic<int> g_received{0};
+std::atomic<int> g_writeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Async-signal-safe only: a flag and one byte into the pipe.
 void OnSignal(int signo) {
-    if (g_received != 0) {
+    // One step, so that of two signals handled on two threads at once only one is the first.
+    int none = 0;
+    if (!g_received.compare_exchange_strong(none, signo)) {
         // The quit asked for by the first one is not done: this one ends the process now. The
         // signal is blocked while its handler runs and is delivered as soon as it returns.
         ::signal(signo, SIG_DFL);
         ::raise(signo);
         return;
     }
-    g_received = signo;
     const int saved = errno;
     const char byte = static_cast<char>(signo);
-    if (g_writeFd >= 0) {
-        [[maybe_unused]] auto written = ::write(g_writeFd, &byte, 1);
+    if (const int fd = g_writeFd.load(); fd >= 0) {
+        [[maybe_unused]] auto written = ::write(fd, &byte, 1);
     }
     errno = saved;
 }
@@ -47,8 +51,8 @@ TerminationSignals::TerminationSignals(std::function<void()> request) : request_
     }
     readFd_ = fds[0];
     writeFd_ = fds[1];
-    g_received = 0;
-    g_writeFd = writeFd_;
+    g_received.store(0);
+    g_writeFd.store(writeFd_);
     notifier_ = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Received(); });
 
@@ -77,7 +81,7 @@ TerminationSignals::~TerminationSignals() {
     for (int i = 0; i < 3; ++i) {
         ::sigaction(kSignals[i], &previous_[i], nullptr);
     }
-    g_writeFd = -1;
+    g_writeFd.store(-1);
     notifier_.reset();
     ::close(readFd_);
     ::close(writeFd_);
@@ -88,7 +92,7 @@ void TerminationSignals::Received() {
     while (::read(readFd_, bytes, sizeof bytes) > 0) {
     }
     notifier_->setEnabled(false);
-    const int signo = g_received;
+    const int signo = g_received.load();
     std::fprintf(stderr, "tillowen: %s: quitting\n",
                  signo == SIGTERM  ? "SIGTERM"
                  : signo == SIGHUP ? "SIGHUP"

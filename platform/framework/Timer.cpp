@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/DisplayLoss_p.h"
 
 namespace platform {
 
@@ -43,6 +44,12 @@ void Timer::Apply() {
 }
 
 void Timer::Fire() {
+    if (DisplayLost()) {
+        // The display broke inside some call since the last event: the program ends here, at the
+        // event loop's level, before any timer's work goes on without a display.
+        EndForLostDisplay();
+        return;
+    }
     if (mode_ == 1) {
         mode_ = 0; // a one-shot timer is off by the time its Action runs
     }

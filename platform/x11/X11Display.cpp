@@ -196,6 +196,11 @@ bool X11Display::ConnectionLost() const {
     return native_->lost;
 }
 
+unsigned long X11Display::RequestsSent() const {
+    // The serial number the next request will get; the first request is number 1.
+    return XNextRequest(native_->dpy()) - 1;
+}
+
 unsigned long X11Display::ErrorCount() const {
     return native_->errorCount;
 }

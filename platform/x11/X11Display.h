@@ -45,6 +45,10 @@ public:
     // True once the connection has broken.
     bool ConnectionLost() const;
 
+    // Requests sent (or buffered to be sent) on this connection since it was opened: the
+    // difference across a piece of work is what it asked of the server.
+    unsigned long RequestsSent() const;
+
     // Protocol errors seen on this connection since it was opened, and the last one's text.
     unsigned long ErrorCount() const;
     std::string LastErrorText() const;

@@ -19,6 +19,7 @@
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
 #include "movie/Compressors.h"
+#include "platform/framework/X11Services_p.h"
 #include "recording/ActionClass.h"
 #include "recording/Main.h"
 #include "recording/MovieSet.h"
@@ -82,6 +83,66 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     double duration = std::stod(info.substr(info.find("duration=") + 9));
     EXPECT_GT(duration, 1.0) << info; // the frames last their capture times
     EXPECT_LT(duration, 2.5) << info;
+}
+
+// A pass of the capture loop asks the X server for the keyboard once and for the pointer once,
+// however many function keys, modifiers and pointer readings it tests; a pass that makes a frame
+// adds only the grab. Still, the function keys and the combination are seen.
+TEST(StartStop, APassAsksTheServerOnceForTheKeysAndOnceForThePointer) {
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    Quorvane_Module::SaveFolder = platform::FolderItem::FromPath(testapp::TempDir());
+    main->EditField2->SetText("320");
+    main->EditField3->SetText("240");
+    main->CheckBox1->SetValue(true);
+    main->CheckBox4->SetValue(false);
+    main->CheckBox5->SetValue(true);
+    main->isFitDimensions = false;
+    main->MousePic = std::make_shared<platform::Picture>(12, 19);
+    App().doneopening = false;
+    main->DoRecord();
+    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return main->frameTime.size() >= 3; }, 20000));
+    main->RecordTimer->SetMode(0); // the passes below are the test's own
+    auto& display = platform::X11()->display;
+    const auto requestsOfAPass = [&](bool frameDue) {
+        main->lticks2 = platform::Ticks() - 2;
+        main->lticks = frameDue ? platform::Ticks() - 600 : platform::Ticks();
+        const unsigned long before = display.RequestsSent();
+        main->NextFrame();
+        return display.RequestsSent() - before;
+    };
+
+    std::size_t frames = main->frameTime.size();
+    // The keyboard state and the pointer, and for the frame the root window's size and the grab.
+    EXPECT_EQ(requestsOfAPass(true), 4u);
+    EXPECT_EQ(main->frameTime.size(), frames + 1);
+    EXPECT_EQ(requestsOfAPass(false), 2u);
+    EXPECT_EQ(main->frameTime.size(), frames + 1);
+
+    // F3 and then the combination, each seen by a pass.
+    ActionClass& f3 = *Quorvane_Module::KeyActions[3];
+    f3.isActive[1] = true;
+    f3.value[1] = 200;
+    std::system("xdotool keydown F3");
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            requestsOfAPass(false);
+            return main->MW == 200;
+        },
+        5000));
+    std::system("xdotool keyup F3 keydown ctrl alt");
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            requestsOfAPass(false);
+            return main->StopRecording;
+        },
+        5000));
+    std::system("xdotool keyup ctrl alt");
+    f3 = ActionClass();
+    main->RecordTimer->SetMode(2);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 20000));
+    Pump(900);
 }
 
 // While a modal dialog of the main window is up, the start/stop combination starts nothing (the

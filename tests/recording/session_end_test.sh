@@ -9,6 +9,11 @@
 #     frames, the program ends with exit code 1, the preferences stay as they were, and nothing
 #     touches freed memory (this case also runs under AddressSanitizer). Then killed under the
 #     idle main window: exit code 1 again, with no crash.
+#   session_end_test.sh pool <tw_lost_display>
+#     The same X server killed just as the recording's frame pool makes its third shared-memory
+#     segment, with every picture held up in the encoder as on a loaded machine: the program ends
+#     within five seconds of the server, with exit code 1, and the movie holds the two frames
+#     made before.
 set -euo pipefail
 mode="$1"; exe="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
@@ -65,6 +70,27 @@ no_memory_fault() {
   fi
 }
 
+# Our own X server, killed by the test or the program's test seam.
+xvfb=""
+server_pid=""
+own_server() {
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  server_pid=$!
+  pids+=($server_pid)
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  xvfb=$(tr -d '\n' <"$work/display")
+  export DISPLAY=":$xvfb"
+  wait_for xdpyinfo >/dev/null 2>&1 || fail "no X server of our own"
+  rm -f "$work/display"
+}
+# A killed server leaves its lock and socket.
+remove_server_files() { rm -f "/tmp/.X${xvfb}-lock" "/tmp/.X11-unix/X${xvfb}"; }
+kill_server() {
+  kill -KILL "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  remove_server_files
+}
+
 case "$mode" in
 signals)
   for sig in TERM HUP INT; do
@@ -90,25 +116,6 @@ signals)
   [ ! -e "$prefs" ] || fail "a second signal: the preferences were written"
   ;;
 display)
-  xvfb=""
-  server_pid=""
-  own_server() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    pids+=($server_pid)
-    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    xvfb=$(tr -d '\n' <"$work/display")
-    export DISPLAY=":$xvfb"
-    wait_for xdpyinfo >/dev/null 2>&1 || fail "no X server of our own"
-    rm -f "$work/display"
-  }
-  kill_server() {
-    kill -KILL "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-    # A killed server leaves its lock and socket.
-    rm -f "/tmp/.X${xvfb}-lock" "/tmp/.X11-unix/X${xvfb}"
-  }
-
   # Preferences from a quit, which the lost display must leave as they are.
   own_server
   start_program
@@ -133,6 +140,40 @@ display)
   wait_for_end
   no_memory_fault "server killed under the main window"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed under the main window: exit code $rc, not 1"; }
+  ;;
+pool)
+  own_server
+  env --default-signal=INT,HUP "$exe" "$server_pid" 3 400 2>"$work/err" & app=$!
+  pids+=($app)
+  main_window >/dev/null || fail "the main window did not show"
+  sleep 0.5
+  hold_combination
+  wait_for visible '^Screen$' || fail "the region window did not show"
+  sleep 0.3
+  xdo key Return
+  # The server is killed by the program's seam; from then on the program has five seconds.
+  gone=""
+  for _ in $(seq 1 100); do
+    state=$(awk '{ print $3 }' "/proc/$server_pid/stat" 2>/dev/null || echo gone)
+    if [ "$state" = Z ] || [ "$state" = gone ]; then gone=yes; break; fi
+    sleep 0.1
+  done
+  [ -n "$gone" ] || { cat "$work/err" >&2; fail "the X server was not killed at the third segment"; }
+  for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    kill -9 "$app"
+    fail "the program still ran five seconds after the X server died"
+  fi
+  rc=0
+  wait "$app" || rc=$?
+  wait "$server_pid" 2>/dev/null || true
+  remove_server_files
+  no_memory_fault "server killed at a segment"
+  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a segment: exit code $rc, not 1"; }
+  [ -s "$movie" ] || fail "server killed at a segment: no movie in the save folder"
+  frames=$(frames_of "$movie" || true)
+  echo "server killed at a segment: ${frames:-no} frames"
+  [ "${frames:-0}" -ge 2 ] || { cat "$work/err" >&2; fail "server killed at a segment: the movie is not readable or has ${frames:-no} frames"; }
   ;;
 *)
   fail "unknown case $mode"

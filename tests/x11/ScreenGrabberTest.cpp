@@ -168,7 +168,14 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
     }
     EXPECT_FALSE(grabber->ScreenshotRectPooled(0, 0, 0, 10));
 
+    // Each frame in flight carries its number in its first pixel. The "encoder" checks that the
+    // frames come in order and that nobody writes into one while it holds it; when done it marks
+    // the buffer, and the next grab into that buffer must write over the mark.
     platform::common::Guarded<std::deque<std::shared_ptr<FrameBuffer>>> inFlight;
+    std::atomic<int> outOfOrder{0};
+    std::atomic<int> changedInFlight{0};
+    std::atomic<int> encoded{0};
+    auto number = [](const FrameBuffer& b) { return b.data[0] | b.data[1] << 8; };
     std::jthread encoder([&](std::stop_token stop) {
         while (true) {
             std::shared_ptr<FrameBuffer> b;
@@ -180,19 +187,35 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
                 b = std::move(q->front());
                 q->pop_front();
             }
-            // "Encodes": reads the buffer, then writes a mark the next holder must not see.
+            const int n = number(*b);
+            if (n != encoded.load()) {
+                ++outOfOrder;
+            }
             volatile std::uint8_t sum = 0;
             for (int i = 0; i < b->stride * b->height; i += 64) {
                 sum = sum + b->data[i];
             }
-            b->data[0] = 0x5a;
+            if (number(*b) != n) {
+                ++changedInFlight;
+            }
+            b->data[0] = b->data[1] = b->data[2] = 0x5a;
             b.reset(); // back to the pool, on this thread
+            {
+                auto q = inFlight.Lock();
+                ++encoded;
+            }
             inFlight.NotifyAll();
         }
     });
-    for (int i = 0; i < 200; ++i) {
+    constexpr int kFrames = 200;
+    for (int i = 0; i < kFrames; ++i) {
         auto b = grabber->ScreenshotRectPooled(100, 80, 64, 48);
-        b->data[0] = 0; // the grab's pixel, drawn over in place
+        // The grab wrote the painted colour (B, G, R) over whatever the buffer held.
+        ASSERT_EQ(b->data[0], 0x99) << "frame " << i << ": the grab left the buffer as it was";
+        ASSERT_EQ(b->data[1], 0x66);
+        ASSERT_EQ(b->data[2], 0x33);
+        b->data[0] = static_cast<std::uint8_t>(i & 0xff); // drawn over in place
+        b->data[1] = static_cast<std::uint8_t>(i >> 8);
         {
             auto q = inFlight.Lock();
             inFlight.Wait(q, {}, [](const auto& d) { return d.size() < 4; });
@@ -205,8 +228,10 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
     }
     {
         auto q = inFlight.Lock();
-        inFlight.Wait(q, {}, [](const auto& d) { return d.empty(); });
+        inFlight.Wait(q, {}, [&](const auto& d) { return d.empty() && encoded.load() == kFrames; });
     }
+    EXPECT_EQ(outOfOrder.load(), 0) << "frames were encoded out of order";
+    EXPECT_EQ(changedInFlight.load(), 0) << "a frame was written into while the encoder held it";
     // The queue's 4, the one being encoded and the one being drawn.
     EXPECT_LE(grabber->PoolSize(), 6u);
     auto kept = grabber->ScreenshotRectPooled(100, 80, 64, 48);

@@ -12,8 +12,10 @@ extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
 
-// Exported by the library, declared only in its private headers: the optimal code lengths for
-// symbol counts (freq[256] is used by the function itself).
+// Exported by the library, declared only in its private headers (jchuff.h): the optimal code
+// lengths for symbol counts (freq[256] is used by the function itself). completeTable() below is
+// its one user; platform/movie/CMakeLists.txt checks at configure time that the libjpeg found
+// still exports it.
 void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* htbl, long freq[]);
 }
 
@@ -40,7 +42,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void errorExit(j_common_ptr cinfo) {
+[[noreturn]] void errorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);

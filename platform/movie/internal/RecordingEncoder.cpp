@@ -9,9 +9,18 @@
 #include "VideoEncoderFactory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tillowen::movie {
+
+namespace {
+std::atomic<std::int64_t> g_pictureDelayMs{0};
+}
+
+void RecordingEncoder::SetPictureDelayForTest(std::chrono::milliseconds delay) {
+    g_pictureDelayMs = delay.count();
+}
 
 RecordingEncoder::RecordingEncoder(std::shared_ptr<DataFile> file, FourCC codec, double quality, int width,
                                    int height, std::int64_t timeScale, std::int64_t frameDuration)
@@ -101,8 +110,8 @@ void RecordingEncoder::compressJpeg(const FrameView& picture) {
     const int w = jpeg_->width();
     const int h = jpeg_->height();
     FrameView rows = picture;
-    // A picture of the track's size is compressed as it is (an odd last column or row, which
-    // 4:2:0 pictures cannot have, left out); one of another size is scaled first.
+    // A picture of the track's size is compressed as it is, odd sizes too (JPEG pads the last
+    // block of a row or column itself); one of another size is scaled first.
     if (picture.width != width_ || picture.height != height_ || picture.width < w || picture.height < h) {
         fit_.reset(sws_getCachedContext(fit_.release(), picture.width, picture.height, AV_PIX_FMT_BGRA, w, h,
                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -144,6 +153,9 @@ void RecordingEncoder::run(std::stop_token stop) {
             }
             p = std::move(shared->queue.front());
             shared->queue.pop_front();
+        }
+        if (const std::int64_t delay = g_pictureDelayMs.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         }
         if (!failed) {
             try {

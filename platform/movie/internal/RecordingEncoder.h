@@ -5,6 +5,7 @@
 #include "Frame.h"
 #include "common/Guarded.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,6 +48,10 @@ public:
     void push(const FrameView& picture, std::shared_ptr<const void> owner = nullptr);
     // Encodes what is queued, flushes the encoder and stops the thread. Throws the first error.
     void finish();
+
+    // For tests: every encoder thread waits this long before each picture, as on a loaded
+    // machine, so that pictures queue up behind it.
+    static void SetPictureDelayForTest(std::chrono::milliseconds delay);
 
 private:
     struct Picture {

@@ -6,6 +6,8 @@
 #include <X11/extensions/XShm.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -31,30 +33,56 @@ struct Entry {
     std::unique_ptr<ShmSegment> segment;
     std::unique_ptr<XImage, ShmXImageDeleter> image; // on the segment
     std::vector<std::uint8_t> memory;                // when there is no segment
-    bool leased = false;
+    bool leased = false;                             // guarded by the pool's mutex
 };
+
+std::function<void(std::size_t)>& beforeSegmentHook() {
+    static std::function<void(std::size_t)> hook;
+    return hook;
+}
 
 } // namespace
 
+// The pool's lock guards only its list and the lease flags. It is never held across a request to
+// the X server: making or dropping a segment waits on the server, which may have gone, and a
+// thread releasing a lease (the encoder) must never wait for that.
 struct FramePool::State {
     std::mutex mutex;
-    std::vector<std::unique_ptr<Entry>> entries; // guarded by mutex
-    bool closed = false;                         // the pool has gone: released entries are dropped
+    std::vector<std::shared_ptr<Entry>> entries; // guarded by mutex
+    std::size_t segmentsMade = 0;                // display thread only
+};
+
+// A lease's release: the buffer goes back to the pool. The lease holds its entry, so a buffer
+// stays mapped while lent out, even past the pool. The reference is dropped under the lock: while
+// the pool lives, its list holds the entry too, so no releasing thread ever destroys one that is
+// still the server's; once the pool has gone (and detached every segment), the last release drops
+// the entry with no request to the server.
+struct FramePool::Release {
+    std::shared_ptr<State> state;
+    std::shared_ptr<Entry> entry;
+    void operator()(FrameBuffer*) {
+        std::lock_guard lock(state->mutex);
+        entry->leased = false;
+        entry.reset();
+    }
 };
 
 FramePool::FramePool(X11Display::Native& native, bool sharedMemory)
     : native_(native), sharedMemory_(sharedMemory), state_(std::make_shared<State>()) {}
 
 FramePool::~FramePool() {
-    std::lock_guard lock(state_->mutex);
-    state_->closed = true;
-    auto& entries = state_->entries;
-    for (auto& e : entries) {
-        if (e->leased && e->segment) {
+    std::vector<std::shared_ptr<Entry>> all;
+    {
+        std::lock_guard lock(state_->mutex);
+        all.swap(state_->entries);
+    }
+    // Unlocked: detaching asks the server. A buffer still lent out stays mapped until its lease
+    // goes (the lease holds the entry); it is no longer the server's.
+    for (auto& e : all) {
+        if (e->segment) {
             e->segment->DetachFromServer();
         }
     }
-    std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return !e->leased; });
 }
 
 std::size_t FramePool::Size() const {
@@ -62,18 +90,35 @@ std::size_t FramePool::Size() const {
     return state_->entries.size();
 }
 
+void FramePool::SetBeforeSegmentHookForTest(std::function<void(std::size_t)> hook) {
+    beforeSegmentHook() = std::move(hook);
+}
+
 FramePool::Lease FramePool::Acquire(int w, int h) {
     std::shared_ptr<State> state = state_;
-    std::unique_lock lock(state->mutex);
-    auto& entries = state->entries;
-    auto free = std::find_if(entries.begin(), entries.end(), [&](const std::unique_ptr<Entry>& e) {
-        return !e->leased && e->buffer.width == w && e->buffer.height == h;
-    });
-    Entry* entry = free == entries.end() ? nullptr : free->get();
+    std::shared_ptr<Entry> entry;
+    std::vector<std::shared_ptr<Entry>> stale;
+    {
+        std::lock_guard lock(state->mutex);
+        auto& entries = state->entries;
+        auto free = std::find_if(entries.begin(), entries.end(), [&](const std::shared_ptr<Entry>& e) {
+            return !e->leased && e->buffer.width == w && e->buffer.height == h;
+        });
+        if (free != entries.end()) {
+            entry = *free;
+            entry->leased = true;
+        } else {
+            // Free buffers of another size are of no more use: a recording's frames keep one size.
+            // They are dropped below, unlocked.
+            auto kept = std::stable_partition(entries.begin(), entries.end(),
+                                              [](const std::shared_ptr<Entry>& e) { return e->leased; });
+            stale.assign(std::make_move_iterator(kept), std::make_move_iterator(entries.end()));
+            entries.erase(kept, entries.end());
+        }
+    }
     if (!entry) {
-        // Free buffers of another size are of no more use: a recording's frames keep one size.
-        std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return !e->leased; });
-        auto made = std::make_unique<Entry>();
+        stale.clear();
+        entry = std::make_shared<Entry>();
         if (sharedMemory_) {
             Display* dpy = native_.dpy();
             XShmSegmentInfo scratch{};
@@ -83,33 +128,30 @@ FramePool::Lease FramePool::Acquire(int w, int h) {
             if (image && isNativeLayout(image.get())) {
                 const std::size_t bytes =
                     static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h);
-                made->segment = std::make_unique<ShmSegment>(native_, bytes);
-                image->obdata = reinterpret_cast<char*>(made->segment->info());
-                image->data = made->segment->data();
-                made->buffer = {reinterpret_cast<std::uint8_t*>(image->data), w, h, image->bytes_per_line};
-                made->image = std::move(image);
+                if (beforeSegmentHook()) {
+                    beforeSegmentHook()(state->segmentsMade + 1);
+                }
+                entry->segment = std::make_unique<ShmSegment>(native_, bytes);
+                ++state->segmentsMade;
+                image->obdata = reinterpret_cast<char*>(entry->segment->info());
+                image->data = entry->segment->data();
+                entry->buffer = {reinterpret_cast<std::uint8_t*>(image->data), w, h, image->bytes_per_line};
+                entry->image = std::move(image);
             }
         }
-        if (!made->segment) {
-            made->memory.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-            made->buffer = {made->memory.data(), w, h, w * 4};
+        if (!entry->segment) {
+            entry->memory.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+            entry->buffer = {entry->memory.data(), w, h, w * 4};
         }
-        entry = made.get();
-        entries.push_back(std::move(made));
+        entry->leased = true; // no other thread knows it yet
+        std::lock_guard lock(state->mutex);
+        state->entries.push_back(entry);
     }
-    entry->leased = true;
-    lock.unlock();
 
     Lease lease;
     lease.shmImage = entry->image.get();
-    lease.buffer = std::shared_ptr<FrameBuffer>(&entry->buffer, [state, entry](FrameBuffer*) {
-        std::lock_guard lock(state->mutex);
-        entry->leased = false;
-        if (state->closed) {
-            std::erase_if(state->entries,
-                          [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
-        }
-    });
+    FrameBuffer* buffer = &entry->buffer;
+    lease.buffer = std::shared_ptr<FrameBuffer>(buffer, Release{state, std::move(entry)});
     return lease;
 }
 

@@ -7,11 +7,14 @@
 // buffers as are in flight at once.
 //
 // Threads: Acquire and the destructor on the display's thread; a lease may be released anywhere.
+// No lock is held across a request to the X server, so a release never waits on the server.
 // Leases may outlive the pool: their buffers stay mapped until released, detached from the server.
 
 #include "../FrameBuffer.h"
 #include "XlibNative.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 struct _XImage;
@@ -38,8 +41,13 @@ public:
     // Buffers made so far and not yet dropped, lent out or free.
     std::size_t Size() const;
 
+    // For tests: runs on the display thread just before each shared-memory segment of any pool is
+    // made and attached, with its number (1 for a pool's first). Nil to remove.
+    static void SetBeforeSegmentHookForTest(std::function<void(std::size_t)> hook);
+
 private:
     struct State;
+    struct Release;
     X11Display::Native& native_;
     bool sharedMemory_;
     std::shared_ptr<State> state_;
