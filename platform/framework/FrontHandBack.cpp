@@ -57,7 +57,9 @@ public:
         active_ = false;
         cap_.stop();
         again_.stop();
-        qApp->removeEventFilter(this);
+        if (qApp) { // nil while the application object goes
+            qApp->removeEventFilter(this);
+        }
         WindowEventPump::Forget(rootListener_);
         WindowEventPump::Forget(targetListener_);
         rootListener_ = targetListener_ = 0;

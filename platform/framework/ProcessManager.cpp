@@ -49,7 +49,9 @@ int SetFrontProcess(const MemoryBlock& psn) {
             FrontHandBack::Stop();
             w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
             w->impl().top->raise();
-            w->impl().top->activateWindow();
+            if (w->impl().design.TakesKeyboard) {
+                w->impl().top->activateWindow();
+            }
         }
         return 0;
     }

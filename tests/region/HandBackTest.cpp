@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -379,4 +381,39 @@ TEST_F(HandBack, WindowsStayWhereTheyAre) {
     EXPECT_EQ(main->Top(), mainAt.second);
     EXPECT_EQ(monitor->Left(), monitorAt.first);
     EXPECT_EQ(monitor->Top(), monitorAt.second);
+}
+
+// The monitor's first place, at the bottom right, leaves the panels of the desktop clear: the
+// whole window, its frame included, lies in the work area.
+TEST_F(HandBack, TheMonitorLiesInTheWorkArea) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    const std::string id = std::to_string(monitor->Handle());
+    auto numbers = [](const std::string& text) {
+        std::vector<int> out;
+        const char* p = text.c_str();
+        while (*p) {
+            if (std::isdigit(static_cast<unsigned char>(*p))) {
+                char* end = nullptr;
+                out.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+        return out;
+    };
+    // The frame comes a moment after the map, and the window is fitted to it.
+    ASSERT_TRUE(
+        WaitFor([&] { return numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")).size() == 4; }));
+    Pump(500);
+    const auto frame = numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")); // left, right, top, bottom
+    const auto area = numbers(Shell("xprop -root _NET_WORKAREA"));                // x, y, width, height
+    ASSERT_GE(area.size(), 4u);
+    const auto [x, y] = PlaceOf(*monitor);
+    EXPECT_GE(x - frame[0], area[0]);
+    EXPECT_GE(y - frame[2], area[1]);
+    EXPECT_LE(x + monitor->Width() + frame[1], area[0] + area[2]) << "the right edge is past the work area";
+    EXPECT_LE(y + monitor->Height() + frame[3], area[1] + area[3]) << "the foot is under a panel";
 }
