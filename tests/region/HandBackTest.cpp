@@ -22,6 +22,7 @@
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
@@ -348,9 +349,22 @@ TEST_F(HandBack, RecordingsUnderLoadRunUntilStopped) {
         EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the recording stopped by itself";
         main->StopRecording = true;
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
-        // The movie opens half a second after the stop and stays open, as the user leaves it:
-        // the next recording hides it.
+        // The movie opens half a second after the stop with the keyboard, and stays open, as the
+        // user leaves it: the next recording hides it.
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                QWidget* active = QApplication::activeWindow();
+                for (int w = 0; active && w < platform::WindowCount(); ++w) {
+                    auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w));
+                    if (movie && movie->Handle() == static_cast<std::uint64_t>(active->winId())) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            3000))
+            << "the new movie did not get the keyboard";
         Pump(300);
     }
 }
