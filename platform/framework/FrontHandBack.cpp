@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowEventPump_p.h"
@@ -42,7 +44,20 @@ public:
         target_ = window;
         desktop_ = x.processes.CurrentDesktop();
         qApp->installEventFilter(this);
-        auto look = [this](const WindowEventPump::Event&) { Look(); };
+        // What tells where the keyboard is, which desktop is shown and whether the window is
+        // still out; not the many other hints that change meanwhile.
+        const std::uint64_t said[] = {
+            WindowEventPump::Atom("_NET_ACTIVE_WINDOW"), WindowEventPump::Atom("_NET_CURRENT_DESKTOP"),
+            WindowEventPump::Atom("WM_STATE"), WindowEventPump::Atom("_NET_WM_STATE")};
+        auto look = [this, said](const WindowEventPump::Event& e) {
+            using Kind = x11::WindowEvents::Kind;
+            if (e.kind == Kind::Configure ||
+                (e.kind == Kind::Property &&
+                 std::find(std::begin(said), std::end(said), e.property) == std::end(said))) {
+                return;
+            }
+            Look();
+        };
         rootListener_ = WindowEventPump::Listen(x.display.RootWindowId(), look);
         targetListener_ = WindowEventPump::Listen(target_, look);
         cap_.start(kSettleMs);
