@@ -19,6 +19,7 @@ void monitorWin::Layout() {
     d.Resizable = true;
     d.CloseBox = true;
     d.Visible = true;
+    d.TakesKeyboard = false; // a view: the keys stay with the program the user works in
     ApplyDesign(d);
 }
 
@@ -32,8 +33,19 @@ void monitorWin::CreateControls() {
 }
 
 void monitorWin::Event_Open() {
-    SetLeft(Quorvane_Module::ScreenWidth() - (Width() + 8));
-    SetTop(Quorvane_Module::ScreenHeight() - (Height() + 8));
+    // At the bottom right of the desktop, inside the work area that the panels leave there, the
+    // window manager's frame included.
+    ScreenRect area = Screen(0);
+    for (int i = 0; i < ScreenCount(); ++i) {
+        const ScreenRect s = Screen(i);
+        if (s.Left + s.Width == Quorvane_Module::ScreenWidth() &&
+            s.Top + s.Height == Quorvane_Module::ScreenHeight()) {
+            area = s;
+        }
+    }
+    PlaceInArea(area.AvailableLeft + area.AvailableWidth - (Width() + 8),
+                area.AvailableTop + area.AvailableHeight - (Height() + 8), area.AvailableLeft,
+                area.AvailableTop, area.AvailableWidth, area.AvailableHeight);
 }
 
 void monitorWin::Canvas1_Paint(Graphics& g) {

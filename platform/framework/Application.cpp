@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/framework/Activation_p.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/KeyEvents_p.h"
@@ -246,17 +247,14 @@ Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
     keyFilter_ = std::make_unique<KeyFilter>();
     g_qapp->installEventFilter(keyFilter_.get());
     WatchForDisplayLoss();
-    QObject::connect(g_qapp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
+    auto raise = [](void (Application::*event)()) {
         Application* app = TheApplication();
-        if (!app || g_quitting) {
-            return;
+        if (app && !g_quitting) {
+            Dispatch([app, event] { (app->*event)(); });
         }
-        if (s == Qt::ApplicationActive) {
-            Dispatch([app] { app->Event_Activate(); });
-        } else if (s == Qt::ApplicationInactive) {
-            Dispatch([app] { app->Event_Deactivate(); });
-        }
-    });
+    };
+    Activation::Install([raise] { raise(&Application::Event_Activate); },
+                        [raise] { raise(&Application::Event_Deactivate); });
     for (int i = 1; i < argc; ++i) {
         documents_.emplace_back(argv[i]);
     }

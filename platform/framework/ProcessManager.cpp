@@ -23,11 +23,12 @@ int GetCurrentProcess(MemoryBlock& psn) {
     if (psn.Size() < 8) {
         return -1;
     }
-    // The program is known by its frontmost visible window.
+    // The program is known by its frontmost visible window that takes the keyboard (bringing a
+    // view forward would not bring the program forward).
     std::uint64_t id = 0;
     for (int i = 0; i < WindowCount() && id == 0; ++i) {
         auto w = WindowAt(i);
-        if (w && w->Visible()) {
+        if (w && w->Visible() && w->impl().design.TakesKeyboard) {
             id = w->Handle();
         }
     }
@@ -41,19 +42,18 @@ int SetFrontProcess(const MemoryBlock& psn) {
     }
     std::uint64_t id = psn.UInt64Value(0);
     // Our own windows are activated through Qt, which keeps its focus state right.
-    for (int i = 0; i < WindowCount(); ++i) {
-        auto w = WindowAt(i);
-        if (w && w->impl().top && static_cast<std::uint64_t>(w->impl().top->winId()) == id) {
-            // A hidden window of ours stays hidden: activating it would bring the program
-            // forward, which ends a recording.
-            if (w->Visible()) {
-                FrontHandBack::Stop();
-                w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
-                w->impl().top->raise();
+    if (Window* w = WindowWithHandle(id)) {
+        // A hidden window of ours stays hidden: activating it would bring the program forward,
+        // which ends a recording.
+        if (w->Visible()) {
+            FrontHandBack::Stop();
+            w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
+            w->impl().top->raise();
+            if (w->impl().design.TakesKeyboard) {
                 w->impl().top->activateWindow();
             }
-            return 0;
         }
+        return 0;
     }
     if (!X11() || id == 0) {
         return -1;

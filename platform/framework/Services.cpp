@@ -15,6 +15,7 @@
 
 #include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/NestedLoops_p.h"
+#include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -26,6 +27,7 @@ bool g_tried = false;
 } // namespace
 
 void ReleaseX11() {
+    WindowEventPump::Shutdown();
     g_services.reset();
     g_tried = false;
 }

@@ -22,8 +22,11 @@
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/PushButton.h"
 #include "platform/framework/Timer.h"
+#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/WindowFocus.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/WrappingMenuBar_p.h"
+#include "platform/framework/X11Services_p.h"
 
 namespace platform {
 
@@ -57,6 +60,10 @@ Qt::WindowFlags FlagsFor(const WindowDesign& d) {
         // is activated.
         f |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
         break;
+    }
+    if (!d.TakesKeyboard) {
+        // Qt then tells the window manager so (the input hint false) and never asks for it.
+        f |= Qt::WindowDoesNotAcceptFocus;
     }
     if (d.Frame != WindowFrame::Plain && d.Frame != WindowFrame::Overlay) {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -126,6 +133,16 @@ Window* WindowOfWidget(QWidget* w) {
 
 Window* FrontWindow() {
     return WindowOfWidget(QApplication::activeWindow());
+}
+
+Window* WindowWithHandle(std::uint64_t id) {
+    for (const auto& w : OpenWindows()) {
+        QWidget* top = w->impl().top;
+        if (top && id != 0 && static_cast<std::uint64_t>(top->internalWinId()) == id) {
+            return w.get();
+        }
+    }
+    return nullptr;
 }
 
 bool ModalWindowActive() {
@@ -437,10 +454,10 @@ Control* Window::ControlNamed(const std::string& name, int index) const {
 }
 
 int Window::Left() const {
-    return impl_->top ? impl_->top->geometry().x() : 0;
+    return impl_->Place().x();
 }
 int Window::Top() const {
-    return impl_->top ? impl_->top->geometry().y() : 0;
+    return impl_->Place().y();
 }
 int Window::Width() const {
     return impl_->top ? impl_->top->geometry().width() : 0;
@@ -464,27 +481,21 @@ int Extent(int v) {
 } // namespace
 
 void Window::SetLeft(int left) {
-    left = Position(left);
     impl_->desktopPlace.reset();
-    if (auto* t = impl_->top.data()) {
-        QRect g = t->geometry();
-        g.moveLeft(left);
-        t->setGeometry(g);
-    }
+    impl_->MoveTo({Position(left), Top()});
 }
 
 void Window::SetTop(int top) {
-    top = Position(top);
     impl_->desktopPlace.reset();
-    if (auto* t = impl_->top.data()) {
-        QRect g = t->geometry();
-        g.moveTop(top);
-        t->setGeometry(g);
-    }
+    impl_->MoveTo({Left(), Position(top)});
 }
 
 void Window::PlaceOnDesktop(int left, int top, int desktopWidth, int desktopHeight) {
-    impl_->desktopPlace = Impl::DesktopPlace{left, top, desktopWidth, desktopHeight};
+    PlaceInArea(left, top, 0, 0, desktopWidth, desktopHeight);
+}
+
+void Window::PlaceInArea(int left, int top, int areaLeft, int areaTop, int areaWidth, int areaHeight) {
+    impl_->desktopPlace = Impl::DesktopPlace{left, top, areaLeft, areaTop, areaWidth, areaHeight};
     if (impl_->FitToDesktop() && impl_->top->isVisible()) {
         impl_->desktopPlace.reset();
     } else if (impl_->top && impl_->top->isVisible()) {
@@ -496,60 +507,108 @@ bool Window::Impl::FitToDesktop() {
     if (!top || !desktopPlace) {
         return false;
     }
-    // What the window manager draws around the window; nothing until it has framed the window.
+    // What the window manager draws around the window, as it says it; nothing until it has
+    // framed the window.
     QMargins frame;
-    if (QWindow* handle = top->windowHandle()) {
+    auto* x = X11();
+    if (auto said =
+            x && top->internalWinId() ? x->processes.FrameExtents(top->internalWinId()) : std::nullopt) {
+        frame = QMargins(said->left, said->top, said->right, said->bottom);
+    } else if (QWindow* handle = top->windowHandle()) {
         frame = handle->frameMargins();
     }
-    // The frame's edge is moved onto the desktop, the window keeps its place inside the frame.
-    auto fit = [](std::int64_t at, int before, int size, int desktop) {
-        const std::int64_t high = std::max<std::int64_t>(static_cast<std::int64_t>(desktop) - size, 0);
-        return Position(static_cast<int>(std::clamp<std::int64_t>(at - before, 0, high) + before));
+    // The frame's edge is moved into the area, the window keeps its place inside the frame.
+    auto fit = [](std::int64_t at, int before, int size, int areaAt, int area) {
+        const std::int64_t high = std::max<std::int64_t>(static_cast<std::int64_t>(area) - size, 0);
+        return Position(
+            static_cast<int>(std::clamp<std::int64_t>(at - before - areaAt, 0, high) + areaAt + before));
     };
     const DesktopPlace& p = *desktopPlace;
-    QRect g = top->geometry();
-    g.moveTo(fit(p.left, frame.left(), g.width() + frame.left() + frame.right(), p.desktopWidth),
-             fit(p.top, frame.top(), g.height() + frame.top() + frame.bottom(), p.desktopHeight));
-    if (g != top->geometry()) {
-        top->setGeometry(g);
-    }
+    const QRect g = top->geometry();
+    MoveTo({fit(p.left, frame.left(), g.width() + frame.left() + frame.right(), p.areaLeft, p.areaWidth),
+            fit(p.top, frame.top(), g.height() + frame.top() + frame.bottom(), p.areaTop, p.areaHeight)});
     return !frame.isNull();
 }
 
+void Window::Impl::MoveTo(QPoint place) {
+    if (!top) {
+        return;
+    }
+    if (placeWhileHidden && !top->isVisible()) {
+        placeWhileHidden = place;
+    }
+    QRect g = top->geometry();
+    g.moveTopLeft(place);
+    if (g != top->geometry()) {
+        top->setGeometry(g);
+    }
+}
+
+QPoint Window::Impl::Place() const {
+    if (!top) {
+        return {};
+    }
+    if (placeWhileHidden && !top->isVisible()) {
+        return *placeWhileHidden;
+    }
+    return top->geometry().topLeft();
+}
+
+void Window::Impl::ComeBackInPlace() {
+    if (top && placeWhileHidden && !top->isVisible()) {
+        const QPoint place = *placeWhileHidden;
+        placeWhileHidden.reset();
+        MoveTo(place);
+    }
+}
+
 void Window::Impl::WatchForFrame() {
-    // The window manager frames a window a moment after it is mapped (a window without a frame
-    // keeps the place fitted by its own edges).
-    constexpr int kPollMs = 20;
+    // The window manager frames a window a moment after it is mapped and says so in the window's
+    // frame extents, or moves it (a window without a frame keeps the place fitted by its own
+    // edges).
     constexpr int kGiveUpMs = 2000;
     if (!top || frameWatch) {
         return;
     }
-    auto* watch = new QTimer(top);
-    frameWatch = watch;
-    watch->setInterval(kPollMs);
-    auto since = std::make_shared<QElapsedTimer>();
-    since->start();
-    // The timer belongs to the window's widget, which outlives the window's own parts by a moment.
+    auto* giveUp = new QTimer(top);
+    giveUp->setSingleShot(true);
+    frameWatch = giveUp;
+    // Both belong to the window's widget, which outlives the window's own parts by a moment.
     WindowWidget* widget = top;
-    QObject::connect(watch, &QTimer::timeout, watch, [widget, watch, since] {
-        Window* owner = widget->owner();
-        if (!owner) {
-            watch->deleteLater();
-            return;
-        }
-        Impl& impl = owner->impl();
-        // Hidden meanwhile: shown again, it watches again.
-        const bool hidden = !widget->isVisible();
-        if (hidden || impl.FitToDesktop() || !impl.desktopPlace || since->elapsed() > kGiveUpMs) {
-            if (!hidden) {
+    auto listener = std::make_shared<int>(0);
+    auto finish = [widget, giveUp, listener] {
+        WindowEventPump::Forget(*listener);
+        *listener = 0;
+        if (Window* owner = widget->owner()) {
+            Impl& impl = owner->impl();
+            // Hidden meanwhile: shown again, it watches again.
+            if (widget->isVisible()) {
                 impl.desktopPlace.reset();
             }
-            impl.frameWatch = nullptr;
-            watch->stop();
-            watch->deleteLater();
+            if (impl.frameWatch == giveUp) {
+                impl.frameWatch = nullptr;
+            }
         }
-    });
-    watch->start();
+        giveUp->stop();
+        giveUp->deleteLater();
+    };
+    auto look = [widget, finish] {
+        Window* owner = widget->owner();
+        if (!owner || !widget->isVisible() || !owner->impl().desktopPlace || owner->impl().FitToDesktop()) {
+            finish();
+        }
+    };
+    const std::uint64_t extents = WindowEventPump::Atom("_NET_FRAME_EXTENTS");
+    *listener =
+        WindowEventPump::Listen(static_cast<std::uint64_t>(top->winId()), [look, extents](const auto& e) {
+            using Kind = x11::WindowEvents::Kind;
+            if (e.kind == Kind::Configure || (e.kind == Kind::Property && e.property == extents)) {
+                look();
+            }
+        });
+    QObject::connect(giveUp, &QTimer::timeout, giveUp, finish);
+    giveUp->start(kGiveUpMs);
+    look(); // the frame may be there already
 }
 
 void Window::SetWidth(int width) {
@@ -621,6 +680,15 @@ void Window::Show() {
     if (!t || impl_->closed) {
         return;
     }
+    if (!impl_->design.TakesKeyboard) {
+        // A view comes to the front without the keyboard.
+        if (t->isVisible()) {
+            t->raise();
+        } else {
+            ShowKeepingFocus(*this);
+        }
+        return;
+    }
     constexpr int kWithdrawMs = 150;
     if (impl_->hiddenAt.isValid() && impl_->hiddenAt.elapsed() < kWithdrawMs && !t->isVisible()) {
         ShowLater(static_cast<int>(kWithdrawMs - impl_->hiddenAt.elapsed()));
@@ -645,6 +713,7 @@ void Window::Show() {
     if (t->isMinimized()) {
         t->showNormal();
     }
+    impl_->ComeBackInPlace();
     t->show();
     t->raise();
     t->activateWindow();
@@ -685,6 +754,7 @@ void Window::Hide() {
     if (impl_->top) {
         if (impl_->top->isVisible()) {
             impl_->hiddenAt.start();
+            impl_->placeWhileHidden = impl_->top->geometry().topLeft();
         }
         impl_->top->hide();
     }

@@ -48,6 +48,9 @@ struct WindowDesign {
     bool MenuBarVisible = true;
     // Holds the whole keyboard while shown, whatever program is in front.
     bool GrabKeyboard = false;
+    // False for a view (a preview): the window manager is told it takes no keyboard, it is
+    // shown without taking the keyboard, and a click in it brings the program forward.
+    bool TakesKeyboard = true;
 };
 
 class Window : public std::enable_shared_from_this<Window> {
@@ -74,6 +77,9 @@ public:
     // its top-left edge. The frame is known only once the window manager has framed the window:
     // until then the window's own edges count, and it is placed again when the frame comes.
     void PlaceOnDesktop(int left, int top, int desktopWidth, int desktopHeight);
+    // The same inside the area of areaWidth x areaHeight pixels at (areaLeft, areaTop), such as
+    // the work area that the panels leave.
+    void PlaceInArea(int left, int top, int areaLeft, int areaTop, int areaWidth, int areaHeight);
 
     bool Visible() const;
     void SetVisible(bool visible);

@@ -7,7 +7,6 @@
 #include <QWindow>
 #include <memory>
 
-#include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
 namespace platform {
@@ -51,10 +50,10 @@ void MapKeepingFocus(Window& window) {
     if (handle) {
         handle->setProperty(kShowWithoutActivating, true);
     }
+    impl.ComeBackInPlace();
     top->show();
     top->raise();
     impl.shownWithoutKeyboard = true;
-    FrontHandBack::WindowMapped();
     // A later Show (a menu command) activates the window as usual; the platform window of a
     // window shown for the first time was made by this show, from the attribute.
     top->setAttribute(Qt::WA_ShowWithoutActivating, had);

@@ -61,12 +61,15 @@ struct Window::Impl {
     int contentWidth = 0;
     int contentHeight = 0;
     PicturePtr backdrop;
-    // A place on the desktop still to be fitted to the window manager's frame (PlaceOnDesktop).
+    // Where the window was when it was hidden: some window managers, withdrawing a window, put
+    // it where its frame was, which would move it by the frame each time it comes back.
+    std::optional<QPoint> placeWhileHidden;
+    // A place still to be fitted to the window manager's frame (PlaceInArea).
     struct DesktopPlace {
-        int left = 0, top = 0, desktopWidth = 0, desktopHeight = 0;
+        int left = 0, top = 0, areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
     };
     std::optional<DesktopPlace> desktopPlace;
-    QPointer<QTimer> frameWatch;
+    QPointer<QTimer> frameWatch; // gives the frame watch up
 
     int MenuBarHeight() const;
     void LayoutChildren();
@@ -76,12 +79,21 @@ struct Window::Impl {
     bool FitToDesktop();
     // Fits the window to its desktop place once the window manager has framed it.
     void WatchForFrame();
+    // Moves the window's top-left corner; a hidden window comes back there.
+    void MoveTo(QPoint place);
+    // The top-left corner: where the window comes back when it is hidden.
+    QPoint Place() const;
+    // Before the window is mapped again: back where it was hidden.
+    void ComeBackInPlace();
 };
 
 // The window that owns a widget, or nil.
 Window* WindowOfWidget(QWidget* w);
 // The active window of the program, or nil.
 Window* FrontWindow();
+// The window of the program with this X11 id, or nil; a window never shown has none, and is not
+// given one here.
+Window* WindowWithHandle(std::uint64_t id);
 // True while a window shown with ShowModal is up.
 bool ModalWindowActive();
 // Closing for quitting: raises the close events and forgets the window.

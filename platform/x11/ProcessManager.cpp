@@ -4,6 +4,7 @@
 #include "detail/XlibNative.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <optional>
@@ -162,6 +163,49 @@ bool ProcessManager::GiveInputFocus(std::uint64_t window) {
     }
     XSetInputFocus(n.dpy(), target, RevertToParent, CurrentTime);
     return !trap.Failed();
+}
+
+long ProcessManager::CurrentDesktop() {
+    auto& n = display_.native();
+    auto values = readProperty(n, n.root, n.atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    return values.empty() ? -1 : static_cast<long>(values.front());
+}
+
+bool ProcessManager::IsPutAway(std::uint64_t window) {
+    auto& n = display_.native();
+    auto target = static_cast<::Window>(window);
+    XWindowAttributes attributes;
+    {
+        ErrorTrap trap(n);
+        if (!XGetWindowAttributes(n.dpy(), target, &attributes) || trap.Failed()) {
+            return true;
+        }
+    }
+    if (attributes.map_state != IsViewable) {
+        return true;
+    }
+    const Atom wmState = n.atom("WM_STATE");
+    auto state = readProperty(n, target, wmState, wmState);
+    if (!state.empty() && state.front() == IconicState) {
+        return true;
+    }
+    const Atom hidden = n.atom("_NET_WM_STATE_HIDDEN");
+    for (unsigned long atom : readProperty(n, target, n.atom("_NET_WM_STATE"), XA_ATOM)) {
+        if (atom == hidden) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<ProcessManager::Extents> ProcessManager::FrameExtents(std::uint64_t window) {
+    auto& n = display_.native();
+    auto values = readProperty(n, static_cast<::Window>(window), n.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (values.size() < 4) {
+        return std::nullopt;
+    }
+    return Extents{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                   static_cast<int>(values[3])};
 }
 
 } // namespace platform::x11

@@ -9,6 +9,7 @@
 // Threads: the thread that owns the X11Display (the GUI thread). The display must outlive this.
 
 #include <cstdint>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -40,6 +41,18 @@ public:
     // Gives `window` the keyboard focus directly, for when the window manager names it active
     // but the focus stayed elsewhere. False when it is not viewable or has gone.
     bool GiveInputFocus(std::uint64_t window);
+
+    // The desktop shown now (_NET_CURRENT_DESKTOP); -1 when no window manager says.
+    long CurrentDesktop();
+    // Whether the user put `window` away: minimised (WM_STATE iconic, or the manager's hidden
+    // state) or no longer mapped. True for a window that has gone.
+    bool IsPutAway(std::uint64_t window);
+
+    // What the window manager draws around `window` (_NET_FRAME_EXTENTS); nothing until it says.
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::optional<Extents> FrameExtents(std::uint64_t window);
 
 private:
     X11Display& display_;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The monitor window and quitting, on the test session's display. The monitor is switched on
 # before the first recording: it stays on screen while the recording runs and after it, and the
-# movie window opened after the stop gets the keyboard. Then a second recording is ended by Ctrl+Q
-# typed into the monitor window: the program ends and the movie is committed with its frames.
+# movie window opened after the stop gets the keyboard. The monitor is a view that takes no keys:
+# a second recording is ended by a click into it, which brings the program forward, and Ctrl+Q
+# then ends the program, with the movie committed with its frames.
 #   quit_test.sh <tillowen> <tw_pattern>
 set -euo pipefail
 exe="$1"; pattern="$2"
@@ -38,7 +39,7 @@ sleep 0.5
 visible '^Monitor$' || fail "the monitor is not shown after the first recording"
 [ "$(active_name)" = "Quorvane.mov" ] || fail "the keyboard is with '$(active_name)', not the new movie"
 
-# Second recording, ended by Ctrl+Q in the monitor window.
+# Second recording, ended by a click into the monitor window, then Ctrl+Q.
 xdo search --onlyvisible --name '^Tillowen$' windowactivate --sync
 sleep 0.5
 hold_combination
@@ -46,13 +47,16 @@ sleep 1.0
 xdo key Return
 sleep 2
 wait_for visible '^Monitor$' || fail "the monitor is not shown during the second recording"
-xdo search --onlyvisible --name '^Monitor$' windowactivate --sync
+xdo search --onlyvisible --name '^Monitor$' mousemove --window %1 100 100 click 1
+wait_for visible '^Quorvane 02\.mov$' || fail "a click in the monitor did not stop the recording"
+sleep 0.5
+[ "$(active_name)" = "Quorvane 02.mov" ] || fail "the keyboard is with '$(active_name)', not the new movie"
 xdo key ctrl+q
 for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"
 second="$HOME/Desktop/Quorvane 02.mov"
-[ -s "$second" ] || fail "no movie from the recording ended by quitting"
+[ -s "$second" ] || fail "no movie from the recording ended by the click"
 frames=$(frames_of "$second" || true)
-echo "frames in the movie ended by quitting: ${frames:-none}"
-[ "${frames:-0}" -ge 20 ] || fail "the movie ended by quitting is not readable or has ${frames:-no} frames"
+echo "frames in the movie ended by the click: ${frames:-none}"
+[ "${frames:-0}" -ge 20 ] || fail "the movie ended by the click is not readable or has ${frames:-no} frames"
 echo ok

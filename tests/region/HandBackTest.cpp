@@ -11,12 +11,18 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
+#include "movies/MovieW.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
@@ -177,4 +183,251 @@ TEST_F(HandBack, TheFirstKeyAnswersTheMessageOfAStartThatFailed) {
     EXPECT_TRUE(answered) << "the first Return did not answer the message";
     EXPECT_EQ(main->PushButton1->Caption(), "Record");
     EXPECT_FALSE(other.Ended()) << "a key of the message reached the other program";
+}
+
+// ---- What the user does while the window manager settles, and what stops a recording ------------
+// Run under the test session's manager and again under others (region.UserActsUnder.*,
+// region.RecordingUnderLoad.fluxbox, region.WindowsStayUnder.*).
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out = testsupport::CommandOutput(command + " 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
+        out.pop_back();
+    }
+    return out;
+}
+
+bool Minimised(unsigned long window) {
+    return Shell("xprop -id " + std::to_string(window) + " WM_STATE").find("Iconic") != std::string::npos;
+}
+
+// Where the X server has a window of the program now: its client area's top-left on the root.
+std::pair<int, int> PlaceOf(platform::Window& w) {
+    const std::string out = Shell("xwininfo -id " + std::to_string(w.Handle()));
+    auto read = [&](const std::string& label) {
+        auto at = out.find(label);
+        return at == std::string::npos ? -99999 : std::atoi(out.c_str() + at + label.size());
+    };
+    return {read("Absolute upper-left X:"), read("Absolute upper-left Y:")};
+}
+
+// Busy loops on every core, ended with the object.
+class Load {
+public:
+    Load() {
+        const int cores = std::max(1, std::atoi(Shell("nproc").c_str()));
+        for (int i = 0; i < cores; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start("sh", {"-c", "while :; do :; done"});
+            p->waitForStarted(3000);
+            loops_.push_back(std::move(p));
+        }
+    }
+    ~Load() {
+        for (auto& p : loops_) {
+            p->kill();
+            p->waitForFinished(1000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+struct Act {
+    const char* name;
+    bool desktop; // a desktop switch; otherwise a minimise of the program the user works in
+    int afterMs;  // after the Return
+};
+
+class UserActs : public HandBack, public ::testing::WithParamInterface<Act> {};
+
+std::ostream& operator<<(std::ostream& os, const Act& a) {
+    return os << a.name;
+}
+
+} // namespace
+
+// The user switches the desktop, or minimises the program worked in, while the recording starts:
+// the program leaves both as the user left them, and the recording goes on.
+TEST_P(UserActs, StayAsTheUserLeftThem) {
+    const Act& act = GetParam();
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    if (act.desktop && std::atoi(Shell("xdotool get_num_desktops").c_str()) < 2) {
+        ASSERT_TRUE(Xdo("set_num_desktops 2"));
+    }
+    OtherProgram other;
+    ASSERT_TRUE(other.Started());
+    OpenOver(other);
+    const unsigned long otherWindow = other.Window();
+    ASSERT_NE(otherWindow, 0u);
+    ASSERT_TRUE(Xdo("key Return"));
+    ASSERT_TRUE(WaitFor([&] { return !screenWin::Instance()->Visible(); }));
+    Pump(act.afterMs);
+    const std::string desktop = Shell("xdotool get_desktop");
+    if (act.desktop) {
+        ASSERT_TRUE(Xdo(desktop == "1" ? "set_desktop 0" : "set_desktop 1"));
+    } else {
+        ASSERT_TRUE(Xdo("windowminimize " + std::to_string(otherWindow)));
+    }
+    const std::string left = act.desktop ? (desktop == "1" ? "0" : "1") : desktop;
+    Pump(1500);
+    EXPECT_EQ(Shell("xdotool get_desktop"), left) << "the desktop the user chose was changed";
+    if (!act.desktop) {
+        EXPECT_TRUE(Minimised(otherWindow)) << "the minimised program came back; " << other.Describe();
+    }
+    EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the recording stopped by itself";
+    main->StopRecording = true;
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileRecording, UserActs,
+                         ::testing::Values(Act{"Desktop_switch_at_once", true, 300},
+                                           Act{"Minimise_at_once", false, 300},
+                                           Act{"Minimise_later", false, 3500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user brings the program forward through the capture monitor, the only window of the
+// program during a recording: a click in it, or choosing it as a task bar does (a request to the
+// window manager to activate it). The recording stops.
+class ThroughTheMonitor : public HandBack, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    OtherProgram other;
+    ASSERT_TRUE(other.Started());
+    OpenOver(other);
+    ASSERT_TRUE(Xdo("key Return"));
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+    // The hand-back has settled.
+    Pump(3500);
+    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+    // The window manager is told in each way it reads that the monitor takes no keyboard.
+    const std::string id = std::to_string(monitor->Handle());
+    const std::string hints = Shell("xprop -id " + id + " WM_HINTS");
+    EXPECT_NE(hints.find("accepts input or input focus: False"), std::string::npos) << hints;
+    // The user time sits on the window, or on the window it names for it.
+    const std::string timeWindow =
+        Shell("xprop -id " + id + " _NET_WM_USER_TIME_WINDOW | sed -n 's/.*# //p'");
+    const std::string time =
+        Shell("xprop -id " + (timeWindow.empty() ? id : timeWindow) + " _NET_WM_USER_TIME");
+    EXPECT_EQ(time, "_NET_WM_USER_TIME(CARDINAL) = 0");
+    const auto [x, y] = PlaceOf(*monitor);
+    if (std::string(GetParam()) == "click") {
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(x + 100) + " " + std::to_string(y + 100) + " click 1"));
+    } else {
+        ASSERT_TRUE(Xdo("windowactivate " + std::to_string(monitor->Handle())));
+    }
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, ThroughTheMonitor, ::testing::Values("click", "task_bar"));
+
+// Recordings started and left to run on a machine busy on every core, with the monitor shown:
+// each runs until it is stopped.
+TEST_F(HandBack, RecordingsUnderLoadRunUntilStopped) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    Load load;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i + 1));
+        OtherProgram other;
+        ASSERT_TRUE(other.Started());
+        OpenOver(other);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(Xdo("key Return"));
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+        // Stopped early, the recording would be over when asked for its end.
+        Pump(700);
+        EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the recording stopped by itself";
+        main->StopRecording = true;
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
+        // The movie opens half a second after the stop with the keyboard, and stays open, as the
+        // user leaves it: the next recording hides it.
+        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                QWidget* active = QApplication::activeWindow();
+                for (int w = 0; active && w < platform::WindowCount(); ++w) {
+                    auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w));
+                    if (movie && movie->Handle() == static_cast<std::uint64_t>(active->winId())) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            3000))
+            << "the new movie did not get the keyboard";
+        Pump(300);
+    }
+}
+
+// The main window and the monitor are where they were after two recordings.
+TEST_F(HandBack, WindowsStayWhereTheyAre) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    Pump(500);
+    const auto mainAt = PlaceOf(*main);
+    const auto monitorAt = PlaceOf(*monitor);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i + 1));
+        main->StartRecord();
+        ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
+        Pump(400);
+        ASSERT_TRUE(Xdo("key Return"));
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+        Pump(300);
+        main->StopRecording = true;
+        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
+        Pump(500);
+    }
+    EXPECT_EQ(PlaceOf(*main), mainAt);
+    EXPECT_EQ(PlaceOf(*monitor), monitorAt);
+    EXPECT_EQ(main->Left(), mainAt.first);
+    EXPECT_EQ(main->Top(), mainAt.second);
+    EXPECT_EQ(monitor->Left(), monitorAt.first);
+    EXPECT_EQ(monitor->Top(), monitorAt.second);
+}
+
+// The monitor's first place, at the bottom right, leaves the panels of the desktop clear: the
+// whole window, its frame included, lies in the work area.
+TEST_F(HandBack, TheMonitorLiesInTheWorkArea) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    const std::string id = std::to_string(monitor->Handle());
+    auto numbers = [](const std::string& text) {
+        std::vector<int> out;
+        const char* p = text.c_str();
+        while (*p) {
+            if (std::isdigit(static_cast<unsigned char>(*p))) {
+                char* end = nullptr;
+                out.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+        return out;
+    };
+    // The frame comes a moment after the map, and the window is fitted to it.
+    ASSERT_TRUE(
+        WaitFor([&] { return numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")).size() == 4; }));
+    Pump(500);
+    const auto frame = numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")); // left, right, top, bottom
+    const auto area = numbers(Shell("xprop -root _NET_WORKAREA"));                // x, y, width, height
+    ASSERT_GE(area.size(), 4u);
+    const auto [x, y] = PlaceOf(*monitor);
+    EXPECT_GE(x - frame[0], area[0]);
+    EXPECT_GE(y - frame[2], area[1]);
+    EXPECT_LE(x + monitor->Width() + frame[1], area[0] + area[2]) << "the right edge is past the work area";
+    EXPECT_LE(y + monitor->Height() + frame[3], area[1] + area[3]) << "the foot is under a panel";
 }

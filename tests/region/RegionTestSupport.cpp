@@ -66,11 +66,16 @@ OtherProgram::~OtherProgram() {
 }
 
 bool OtherProgram::Activate() {
-    // Bounded: a program that has ended has no window to wait for.
-    return started_ &&
-           std::system(("timeout 5 xdotool search --sync --pid " + std::to_string(process_.processId()) +
-                        " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1")
-                           .c_str()) == 0;
+    // Bounded: a program that has ended has no window to wait for. xdotool's search gives up on
+    // a window that goes while it looks (windows of the test come and go): it looks again.
+    for (int attempt = 0; started_ && !Ended() && attempt < 3; ++attempt) {
+        if (std::system(("timeout 5 xdotool search --sync --pid " + std::to_string(process_.processId()) +
+                         " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1")
+                            .c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 unsigned long OtherProgram::Window() const {

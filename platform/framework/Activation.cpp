@@ -1,0 +1,145 @@
+#include "platform/framework/Activation_p.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <xcb/xproto.h>
+
+#include "platform/framework/FrontHandBack_p.h"
+#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/X11Services_p.h"
+
+namespace platform::Activation {
+
+namespace {
+
+class Watch : public QObject, public QAbstractNativeEventFilter {
+public:
+    Watch(std::function<void()> activated, std::function<void()> deactivated)
+        : QObject(qApp), activated_(std::move(activated)), deactivated_(std::move(deactivated)) {
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState s) { Changed(s); });
+        qApp->installEventFilter(this);
+        if (auto* x = X11()) {
+            takeFocus_ = WindowEventPump::Atom("WM_TAKE_FOCUS");
+            protocols_ = WindowEventPump::Atom("WM_PROTOCOLS");
+            const std::uint64_t active = WindowEventPump::Atom("_NET_ACTIVE_WINDOW");
+            rootListener_ = WindowEventPump::Listen(x->display.RootWindowId(), [this, active](const auto& e) {
+                if (e.kind == x11::WindowEvents::Kind::Property && e.property == active) {
+                    RememberFront();
+                }
+            });
+            RememberFront();
+            qApp->installNativeEventFilter(this);
+        }
+    }
+    ~Watch() override {
+        WindowEventPump::Forget(rootListener_);
+        if (qApp) {
+            qApp->removeNativeEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only the user clicks (a press that came from the X server, seen once however far it
+        // travels up the widgets).
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && watched->isWidgetType()) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->timestamp() != lastPress_ && WindowOfWidget(static_cast<QWidget*>(watched))) {
+                lastPress_ = press->timestamp();
+                // A view takes no keyboard, so the click does not activate the program.
+                if (withheld_ || QGuiApplication::applicationState() != Qt::ApplicationActive) {
+                    Activated();
+                }
+            }
+        }
+        return false;
+    }
+
+    // The window manager offers the keyboard to a view (the ICCCM's WM_TAKE_FOCUS, which Qt
+    // leaves unanswered for a window that takes none).
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (m->format == 32 && m->type == protocols_ && m->data.data32[0] == takeFocus_) {
+            const std::uint64_t window = m->window;
+            QTimer::singleShot(0, this, [this, window] { Offered(window); });
+        }
+        return false;
+    }
+
+private:
+    void Changed(Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) {
+            Window* w = FrontWindow();
+            if (w && ByTheWindowManager(*w)) {
+                withheld_ = true;
+                return;
+            }
+            Activated();
+        } else if (s == Qt::ApplicationInactive) {
+            withheld_ = false;
+            deactivated_();
+        }
+    }
+
+    void Activated() {
+        withheld_ = false;
+        activated_();
+    }
+
+    static bool ByTheWindowManager(Window& w) {
+        return !w.impl().design.TakesKeyboard || (FrontHandBack::Running() && w.impl().shownWithoutKeyboard);
+    }
+
+    // The program the user worked in, last the window manager named it active.
+    void RememberFront() {
+        if (auto* x = X11()) {
+            const std::uint64_t front = x->processes.GetFrontProcess();
+            if (front != 0 && !WindowWithHandle(front)) {
+                lastOther_ = front;
+            }
+        }
+    }
+
+    // A view chosen in a task bar or with the window manager's keys is the user bringing the
+    // program forward. The manager also offers it the keyboard by itself: as it maps while the
+    // keyboard is handed back, or when the program the user worked in was minimised or closed
+    // (the keyboard has to go somewhere); those are not counted.
+    void Offered(std::uint64_t window) {
+        Window* w = WindowWithHandle(window);
+        auto* x = X11();
+        if (!w || w->impl().design.TakesKeyboard || !x || FrontHandBack::Running() ||
+            QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            return;
+        }
+        if (lastOther_ != 0 && x->processes.WindowExists(lastOther_) && !x->processes.IsPutAway(lastOther_)) {
+            Activated();
+        }
+    }
+
+    std::function<void()> activated_;
+    std::function<void()> deactivated_;
+    bool withheld_ = false; // the program is active, not counted as brought forward
+    quint64 lastPress_ = 0;
+    std::uint64_t takeFocus_ = 0, protocols_ = 0;
+    int rootListener_ = 0;
+    std::uint64_t lastOther_ = 0;
+};
+
+} // namespace
+
+void Install(std::function<void()> activated, std::function<void()> deactivated) {
+    new Watch(std::move(activated), std::move(deactivated)); // owned by the application object
+}
+
+} // namespace platform::Activation

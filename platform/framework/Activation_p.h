@@ -1,0 +1,21 @@
+#pragma once
+// Inside the framework only: when the program counts as brought forward. GUI thread.
+//
+// The user brings the program forward: a click in one of its windows, a window chosen in a task
+// bar or with the window manager's keys. The window manager also moves the keyboard to a window
+// of the program on its own: to a window that maps while the keyboard is handed back to another
+// program, or to any window when the program in front is minimised or closed. Those do not
+// count: a view (a window that takes no keyboard) never counts by its activation, and a window
+// the program mapped without the keyboard does not while the hand-back runs. A click in the
+// program, which only the user makes, counts then; so does a view offered the keyboard while the
+// program the user worked in is still there to work in (the user chose the view).
+
+#include <functional>
+
+namespace platform::Activation {
+
+// `activated` runs when the program counts as brought forward, `deactivated` when another program
+// comes forward. Once, by the run time.
+void Install(std::function<void()> activated, std::function<void()> deactivated);
+
+} // namespace platform::Activation

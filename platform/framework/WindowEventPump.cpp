@@ -1,0 +1,130 @@
+#include "platform/framework/WindowEventPump_p.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <map>
+#include <vector>
+
+#include "platform/framework/X11Services_p.h"
+
+namespace platform::WindowEventPump {
+
+namespace {
+
+class Pump : public QObject {
+public:
+    explicit Pump(x11::WindowEvents& events)
+        : QObject(qApp), events_(events), notifier_(events.FileDescriptor(), QSocketNotifier::Read, this) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+        // Events read in with another call's reply wait in the connection's queue, where the
+        // socket does not show them.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (!listeners_.empty() && events_.Queued()) {
+                    Drain();
+                }
+            });
+        }
+    }
+
+    int Listen(std::uint64_t window, Handler handler) {
+        if (!Watched(window)) {
+            events_.Watch(window);
+        }
+        listeners_[++last_] = {window, std::move(handler)};
+        return last_;
+    }
+
+    void Forget(int id) {
+        auto it = listeners_.find(id);
+        if (it == listeners_.end()) {
+            return;
+        }
+        const std::uint64_t window = it->second.window;
+        listeners_.erase(it);
+        if (!Watched(window)) {
+            events_.Unwatch(window);
+        }
+    }
+
+    x11::WindowEvents& events() { return events_; }
+
+private:
+    struct Listener {
+        std::uint64_t window;
+        Handler handler;
+    };
+
+    bool Watched(std::uint64_t window) const {
+        for (const auto& [id, l] : listeners_) {
+            if (l.window == window) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Drain() {
+        for (const Event& e : events_.Take()) {
+            std::vector<int> ids;
+            for (const auto& [id, l] : listeners_) {
+                if (l.window == e.window) {
+                    ids.push_back(id);
+                }
+            }
+            for (int id : ids) {
+                auto it = listeners_.find(id);
+                if (it != listeners_.end()) {
+                    const Handler handler = it->second.handler; // it may forget itself
+                    handler(e);
+                }
+            }
+        }
+    }
+
+    x11::WindowEvents& events_;
+    QSocketNotifier notifier_;
+    std::map<int, Listener> listeners_;
+    int last_ = 0;
+};
+
+QPointer<Pump>& Existing() {
+    static QPointer<Pump> pump;
+    return pump;
+}
+
+Pump* ThePump() {
+    auto& pump = Existing();
+    if (!pump && qApp) {
+        if (auto* x = X11()) {
+            pump = new Pump(x->events);
+        }
+    }
+    return pump;
+}
+
+} // namespace
+
+int Listen(std::uint64_t window, Handler handler) {
+    auto* pump = ThePump();
+    return pump && window != 0 ? pump->Listen(window, std::move(handler)) : 0;
+}
+
+void Forget(int listener) {
+    if (auto& pump = Existing(); pump && listener != 0) {
+        pump->Forget(listener);
+    }
+}
+
+std::uint64_t Atom(const char* name) {
+    auto* pump = ThePump();
+    return pump ? pump->events().Atom(name) : 0;
+}
+
+void Shutdown() {
+    delete Existing().data();
+}
+
+} // namespace platform::WindowEventPump
