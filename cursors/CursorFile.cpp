@@ -27,6 +27,10 @@ double UsableOffset(double offset) {
     return std::isfinite(offset) ? std::clamp(offset, -kFarthest, kFarthest) : 0.0;
 }
 
+bool HasZeroByte(const std::string& bytes) {
+    return bytes.find('\0') != std::string::npos;
+}
+
 void ReadPixels(BinaryStream& s, Picture& p, int w, int h) {
     std::string bytes = s.Read(static_cast<std::int64_t>(w) * h * 3);
     std::size_t i = 0;
@@ -58,6 +62,8 @@ PicturePtr LoadCursor(const FolderItemPtr& item, std::string* why) {
         return refuse("its file cannot be read" + (reason.empty() ? std::string() : ": " + reason));
     }
     std::int64_t length = s->Length();
+    const std::string header = s->Read(20);
+    s->SetPosition(0);
     double ox = s->ReadDouble();
     double oy = s->ReadDouble();
     int w = s->ReadInt16();
@@ -65,6 +71,12 @@ PicturePtr LoadCursor(const FolderItemPtr& item, std::string* why) {
     // Only a file of exactly the size its width and height give is a cursor file, and only a
     // size a pointer picture can have: a sparse file can claim 32767 x 32767 at little cost.
     const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    const bool sizeFits = w >= 1 && h >= 1 && w <= kLargestCursorSide && h <= kLargestCursorSide;
+    if (length >= 20 && (!sizeFits || length != 20 + 6LL * w * h) && !HasZeroByte(header)) {
+        // Text, and most other files, hold no zero byte at all; a cursor's header always has
+        // some (its offsets are short binary fractions, its sizes small).
+        return refuse("it is not a cursor file");
+    }
     if (length < 20 || w < 1 || h < 1) {
         return refuse("its file is damaged: it holds no picture");
     }
@@ -86,9 +98,9 @@ PicturePtr LoadCursor(const FolderItemPtr& item, std::string* why) {
     return pic;
 }
 
-PicturePtr LoadCursor2(const FolderItemPtr& item) {
+PicturePtr LoadCursor2(const FolderItemPtr& item, std::string* why) {
     double ox = CursorOffsetX, oy = CursorOffsetY;
-    auto pic = LoadCursor(item);
+    auto pic = LoadCursor(item, why);
     CursorOffsetX = UsableOffset(ox);
     CursorOffsetY = UsableOffset(oy);
     return pic;

@@ -18,11 +18,11 @@ inline constexpr int kLargestCursorSide = 1024;
 platform::FolderItemPtr CursorFolder();
 // The cursor's picture with its mask, and its offset into CursorOffsetX/Y; nil (offsets kept)
 // for a missing, unreadable or damaged file (one whose length is not what its size gives, or
-// whose size is beyond kLargestCursorSide); `why` then gets the reason, to follow "cannot be
-// used: " ("its file is damaged: ...").
+// whose size is beyond kLargestCursorSide) and for one that is no cursor file at all (text, say);
+// `why` then gets the reason, to follow "cannot be used: " ("its file is damaged: ...").
 platform::PicturePtr LoadCursor(const platform::FolderItemPtr& item, std::string* why = nullptr);
 // LoadCursor that leaves CursorOffsetX/Y as they were.
-platform::PicturePtr LoadCursor2(const platform::FolderItemPtr& item);
+platform::PicturePtr LoadCursor2(const platform::FolderItemPtr& item, std::string* why = nullptr);
 // A new picture with the picture and its mask shrunk to fit the box; never enlarged.
 platform::PicturePtr ScaleFitImage(const platform::PicturePtr& picture, int maxWidth, int maxHeight);
 

@@ -196,25 +196,40 @@ void cursorlist::PushButton1_Action() {
     if (ListBox1->ListIndex() < 0) {
         return;
     }
-    if (Quorvane_Module::actionWinActivate) {
-        btnreturn = true;
-        Hide();
-        return;
-    }
     const std::string chosen = ListBox1->Text();
     auto folder = Quorvane_Module::CursorFolder();
+    auto file = folder ? folder->Child(chosen) : nullptr;
     std::string why;
-    auto pic = Quorvane_Module::LoadCursor(folder ? folder->Child(chosen) : nullptr, &why);
+    const bool pick = Quorvane_Module::actionWinActivate;
+    // Picking for an action only names the file, so the offsets of the cursor in use stay.
+    auto pic = pick ? Quorvane_Module::LoadCursor2(file, &why) : Quorvane_Module::LoadCursor(file, &why);
     if (!pic) {
-        // The cursor in use stays in use, and selected.
-        SelectRow(Quorvane_Module::SelectedCursor);
+        // The choice held before stays, and selected.
+        SelectRow(pick ? pickSelection : Quorvane_Module::SelectedCursor);
         Beep();
         MsgBox("The cursor \"" + ShownName(chosen) + "\" cannot be used: " + why + ".");
+        return;
+    }
+    if (pick) {
+        btnreturn = true;
+        Hide();
         return;
     }
     Quorvane_Module::SelectedCursor = chosen;
     Main::Instance()->MousePic = pic;
     Close();
+}
+
+void cursorlist::DropGoneRows() {
+    auto folder = Quorvane_Module::CursorFolder();
+    for (int row = ListBox1->ListCount() - 1; row >= 0; --row) {
+        const std::string name = ListBox1->List(row);
+        auto file = folder ? folder->Child(name) : nullptr;
+        if (!file || !file->IsRegularFile()) {
+            cursorImages.erase(name);
+            ListBox1->RemoveRow(row);
+        }
+    }
 }
 
 void cursorlist::SelectRow(const std::string& name) {

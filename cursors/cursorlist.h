@@ -4,8 +4,8 @@
 // Normal mode (opened by the main window, not waited for): "Select" loads the cursor into
 // Main.MousePic, remembers it in Quorvane_Module::SelectedCursor and closes the list.
 // Pick mode (Quorvane_Module::actionWinActivate set before the list is made, opened modally):
-// "Select" sets btnreturn and hides the list; the opener reads ListBox1->Text() (the chosen
-// file's full name, ".kvz" included) and closes it. Everything runs on the event loop.
+// "Select" on a usable cursor file sets btnreturn and hides the list; the opener reads ListBox1->Text() (the
+// chosen file's full name, ".kvz" included) and closes it. Everything runs on the event loop.
 
 #include <map>
 #include <memory>
@@ -43,6 +43,8 @@ public:
     void Event_Open() override;
     // Refills the list from the cursor folder and selects the current cursor's row.
     void updateList();
+    // Removes the rows whose files have gone from the cursor folder (the list shown again).
+    void DropGoneRows();
     // Selects the last row of that file name; none when no row has it.
     void SelectRow(const std::string& name);
 

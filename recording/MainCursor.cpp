@@ -6,7 +6,10 @@
 
 void Main::PushButton6_Action() {
     Quorvane_Module::Activate();
-    cursorlist::Instance()->Show();
+    auto list = cursorlist::Instance();
+    // A list still open from before forgets the cursors whose files have gone since.
+    list->DropGoneRows();
+    list->Show();
 }
 
 void Main::TakePointerSnapshot() {

@@ -15,6 +15,7 @@
 #include "cursors/DeleteWin.h"
 #include "cursors/cursorlist.h"
 #include "cursors/newCursorWin.h"
+#include "keys/ActionWin.h"
 #include "platform/PluginKit.h"
 #include "recording/Main.h"
 
@@ -439,6 +440,9 @@ TEST_F(CursorWindowsTest, SelectRefusesADamagedCursorSayingWhyAndKeepsTheOneInUs
         {"Huge.kvz", std::string(16, '\0') + BE16(2000) + BE16(1),
          "The cursor \"Huge\" cannot be used: its file is damaged: its picture of 2000 x 1 pixels is larger "
          "than a cursor can be (1024 pixels a side)."},
+        // Its size fields read "il" and "e,": 26988 x 25900 pixels.
+        {"Text.kvz", "This is a text file, not a cursor.\n",
+         "The cursor \"Text\" cannot be used: it is not a cursor file."},
     };
     for (const auto& c : cases) {
         testapp::WriteFile(folder / c.file, c.bytes);
@@ -474,6 +478,71 @@ TEST_F(CursorWindowsTest, SelectRefusesADamagedCursorSayingWhyAndKeepsTheOneInUs
     Main::Instance()->PushButton6_Action();
     EXPECT_EQ(cursorlist::Instance()->ListBox1->Text(), "B.kvz");
     cursorlist::Instance()->Close();
+}
+
+// Picking a cursor for an action key refuses what the list refuses in normal mode, with the
+// reason, and keeps the list open on the name the action held.
+TEST_F(CursorWindowsTest, SelectInPickModeRefusesUnusableCursorsSayingWhy) {
+    AddCursor("Good.kvz", 3, 3, RGB(1, 1, 1));
+    AddCursor("Gone.kvz", 3, 3, RGB(1, 1, 1));
+    testapp::WriteFile(folder / "Cut.kvz", std::string(16, '\0') + BE16(4) + BE16(4) + "abc");
+    testapp::WriteFile(folder / "Text.kvz", "This is a text file, not a cursor.\n");
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"Cut.kvz", "The cursor \"Cut\" cannot be used: its file is damaged: it holds 23 bytes where a "
+                    "picture of 4 x 4 pixels takes 116."},
+        {"Text.kvz", "The cursor \"Text\" cannot be used: it is not a cursor file."},
+        {"Gone.kvz", "The cursor \"Gone\" cannot be used: its file is gone."},
+    };
+    Quorvane_Module::CursorOffsetX = -7;
+    auto action = ActionWin::Instance();
+    action->cursorSelection = "Good.kvz";
+    Timer act;
+    act.SetPeriod(200);
+    act.Action = [&] {
+        auto list = cursorlist::Instance();
+        fs::remove(folder / "Gone.kvz"); // after the list was filled
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            list->SelectRow(c.file);
+            std::vector<std::string> messages;
+            {
+                moviestest::DialogAnswerer answerer;
+                list->PushButton1->Push();
+                messages = answerer.Messages();
+            }
+            EXPECT_EQ(messages, std::vector<std::string>{c.says});
+            EXPECT_TRUE(list->Visible());
+            EXPECT_EQ(list->ListBox1->Text(), "Good.kvz");
+        }
+        list->PushButton2->Push();
+    };
+    act.SetMode(1);
+    action->PushButton6->Push();
+    EXPECT_EQ(action->cursorSelection, "Good.kvz");
+    EXPECT_EQ(Quorvane_Module::CursorOffsetX, -7) << "picking leaves the cursor in use alone";
+    EXPECT_FALSE(Quorvane_Module::actionWinActivate);
+    action->Close();
+}
+
+// The list opened again from the main window while it is still open: the rows of files that
+// have gone since leave it, the others stay.
+TEST_F(CursorWindowsTest, ListShownAgainDropsCursorsWhoseFilesHaveGone) {
+    AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
+    AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
+    Quorvane_Module::SelectedCursor = "B.kvz";
+    Main::Instance()->PushButton6_Action();
+    auto list = cursorlist::Instance();
+    ASSERT_EQ(Rows(*list).size(), 2u);
+    fs::remove(folder / "B.kvz");
+    Main::Instance()->PushButton6_Action();
+    EXPECT_EQ(cursorlist::Instance(), list);
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"A.kvz"});
+    EXPECT_EQ(list->ListBox1->ListIndex(), -1);
+    EXPECT_FALSE(list->PushButton1->Enabled());
+    list->Close();
 }
 
 TEST_F(CursorWindowsTest, SelectInPickModeOnlyHandsTheNameBack) {
