@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 # A copy of the program with a folder of its own, so its cursor folder is this test's.
 mkdir "$work/app"
 cp "$1" "$work/app/tillowen"
-ln -s "$(dirname "$1")/resources" "$work/app/resources"
+ln -s "$(cd "$(dirname "$1")" && pwd)/resources" "$work/app/resources"
 exe="$work/app/tillowen"
 
 "$2" 0 0 800 600 & pids+=($!)
