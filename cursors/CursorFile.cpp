@@ -73,8 +73,8 @@ PicturePtr LoadCursor(const FolderItemPtr& item, std::string* why) {
     const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
     const bool sizeFits = w >= 1 && h >= 1 && w <= kLargestCursorSide && h <= kLargestCursorSide;
     if (length >= 20 && (!sizeFits || length != 20 + 6LL * w * h) && !HasZeroByte(header)) {
-        // Text, and most other files, hold no zero byte at all; a cursor's header always has
-        // some (its offsets are short binary fractions, its sizes small).
+        // Text holds no zero byte (random bytes seldom do); a cursor's header always has some:
+        // its offsets are short binary fractions and its sizes small.
         return refuse("it is not a cursor file");
     }
     if (length < 20 || w < 1 || h < 1) {

@@ -4,8 +4,9 @@
 // Normal mode (opened by the main window, not waited for): "Select" loads the cursor into
 // Main.MousePic, remembers it in Quorvane_Module::SelectedCursor and closes the list.
 // Pick mode (Quorvane_Module::actionWinActivate set before the list is made, opened modally):
-// "Select" on a usable cursor file sets btnreturn and hides the list; the opener reads ListBox1->Text() (the
-// chosen file's full name, ".kvz" included) and closes it. Everything runs on the event loop.
+// "Select" on a usable cursor file sets btnreturn and hides the list; the opener reads
+// ListBox1->Text() (the chosen file's full name, ".kvz" included) and closes it. An unusable file
+// is refused in either mode with its reason. Everything runs on the event loop.
 
 #include <map>
 #include <memory>
