@@ -86,10 +86,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The user chose something in the program, or the program shows a window (the next
-        // dialog of a series, a progress window, a menu) that takes the keyboard on its own.
+        // dialog of a series, a progress window, a menu) that takes the keyboard on its own; a
+        // tool tip takes none.
+        const auto* w = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
         if (event->type() == QEvent::MouseButtonPress ||
-            (event->type() == QEvent::Show && watched->isWidgetType() &&
-             static_cast<QWidget*>(watched)->isWindow())) {
+            (event->type() == QEvent::Show && w && w->isWindow() && w->windowType() != Qt::ToolTip)) {
             End();
         }
         return false;

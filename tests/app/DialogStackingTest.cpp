@@ -238,6 +238,7 @@ TEST_F(DialogStacking, TheMovieWindowHasTheKeyboardAgainWhenWhatItOpenedCloses) 
     };
     for (int round = 0; round < 3; ++round) {
         for (const auto& c : cases) {
+            ASSERT_TRUE(Activate(*w)) << c.what << ", round " << round;
             c.openAndClose();
             EXPECT_TRUE(KeyboardBackIn(*w))
                 << c.what << ", round " << round << ": the keyboard went to " << Hex(testapp::ActiveWindow());
