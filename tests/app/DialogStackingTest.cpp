@@ -197,18 +197,20 @@ TEST_F(DialogStacking, TheMovieWindowHasTheKeyboardAgainWhenWhatItOpenedCloses) 
     EXPECT_TRUE(HasTheIcon(main->Handle())) << "the main window";
     EXPECT_TRUE(HasTheIcon(w->Handle())) << "the movie window";
 
-    // Answers the export's dialogs: the format dialog with `format` (Escape cancels, Return takes
-    // the format), then the file dialog with Escape.
+    // Answers the export's dialogs, which must all come up: the format dialog with `format`
+    // (Escape cancels, Return takes the format), then the file dialog with Escape.
     std::string iconless;
-    auto exportAnswering = [&](const std::string& format) {
+    auto exportAnswering = [&](const std::string& format, int dialogs) {
         QTimer poll;
         QWidget* answered = nullptr;
+        int count = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == answered || !modal->isActiveWindow()) {
                 return;
             }
             answered = modal;
+            ++count;
             if (!HasTheIcon(modal->winId())) {
                 iconless += std::string(" ") + modal->metaObject()->className();
             }
@@ -217,6 +219,7 @@ TEST_F(DialogStacking, TheMovieWindowHasTheKeyboardAgainWhenWhatItOpenedCloses) 
         poll.start(100);
         w->RunMenuHandler("FileExport");
         poll.stop();
+        EXPECT_EQ(count, dialogs) << "export dialogs answered after " << format;
     };
     const struct {
         const char* what;
@@ -233,8 +236,8 @@ TEST_F(DialogStacking, TheMovieWindowHasTheKeyboardAgainWhenWhatItOpenedCloses) 
              Key("ctrl+w");
              ASSERT_TRUE(WaitFor([&] { return about->IsClosed(); }, 3000));
          }},
-        {"the format dialog cancelled", [&] { exportAnswering("Escape"); }},
-        {"the file dialog cancelled", [&] { exportAnswering("Return"); }},
+        {"the format dialog cancelled", [&] { exportAnswering("Escape", 1); }},
+        {"the file dialog cancelled", [&] { exportAnswering("Return", 2); }},
     };
     for (int round = 0; round < 3; ++round) {
         for (const auto& c : cases) {
