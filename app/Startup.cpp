@@ -29,6 +29,9 @@ void _InitFileTypes() {
 void _NewAppInstance() {
     auto a = std::make_unique<app>();
     a->MenuBar = Menu::Instance();
+    if (auto icon = Resources::Tillowen_Icon()) {
+        a->SetWindowIcon(*icon);
+    }
     Runtime::SetApplication(std::move(a));
 }
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/framework/KeyEvents_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/NestedLoops_p.h"
+#include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/SingleInstance.h"
 #include "platform/framework/TerminationSignals.h"
@@ -230,6 +233,23 @@ void Application::SetMouseCursor(MouseCursorShape shape) {
     if (shape == MouseCursorShape::None) {
         QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
     }
+}
+
+void Application::SetWindowIcon(const Picture& icon) {
+    const QImage image = CompositedImage(icon);
+    if (image.isNull()) {
+        return;
+    }
+    // The sizes task bars and window lists usually draw, so that none has to shrink the large
+    // picture itself.
+    QIcon set(QPixmap::fromImage(image));
+    for (const int size : {16, 24, 32, 48, 64}) {
+        if (size < image.width() || size < image.height()) {
+            set.addPixmap(
+                QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+    }
+    QApplication::setWindowIcon(set);
 }
 
 Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {

@@ -9,6 +9,7 @@
 
 #include "platform/framework/FolderItem.h"
 #include "platform/framework/MenuItem.h"
+#include "platform/framework/Picture.h"
 #include "platform/framework/RuntimeException.h"
 
 class QApplication;
@@ -64,6 +65,9 @@ public:
     void SetFrontmostMBS(bool front);
 
     void SetMouseCursor(MouseCursorShape shape);
+    // The picture that stands for the program on each of its windows, ours and the standard
+    // dialogs alike (the window's own icon, which task bars show).
+    void SetWindowIcon(const Picture& icon);
 
 private:
     std::map<std::string, std::function<bool()>> menuHandlers_;

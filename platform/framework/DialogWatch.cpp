@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/framework/KeyboardReturn_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
 // After Qt: Xlib's macros (None, Bool...) would clash with Qt's names.
@@ -184,7 +185,32 @@ void GiveKeyboardBack(QWidget& dialog) {
         return;
     }
     if (QWindow* opener = OnScreenOpener(handle, handle->transientParent()); opener && !Unmanaged(opener)) {
-        opener->requestActivate();
+        KeyboardReturn::To(*opener);
+    }
+}
+
+// A floating window (the About box) is tied to no window, so the window manager hands the
+// keyboard where it likes when it closes (some to the topmost, the main window kept above): the
+// program's window in front before it, which it was opened from, gets it back.
+void GiveKeyboardBackOnClose(QWidget& top) {
+    Window* closing = WindowOfWidget(&top);
+    QWindow* handle = top.windowHandle();
+    if (!closing || closing->impl().top != &top || !closing->IsClosed() || !handle ||
+        LastFocused() != handle || QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        return;
+    }
+    const WindowFrame frame = closing->impl().design.Frame;
+    if (frame != WindowFrame::Floating && frame != WindowFrame::GlobalFloating) {
+        return;
+    }
+    for (int i = 0; i < WindowCount(); ++i) {
+        const auto w = WindowAt(i);
+        QWidget* other = w ? w->impl().top.data() : nullptr;
+        QWindow* opener = other && other != &top && other->isVisible() ? other->windowHandle() : nullptr;
+        if (opener && !Unmanaged(opener) && w->impl().design.TakesKeyboard) {
+            KeyboardReturn::To(*opener);
+            return;
+        }
     }
 }
 
@@ -258,6 +284,10 @@ protected:
         const bool show = event->type() == QEvent::Show;
         if ((show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
+            if (!show && w->isWindow() && w->windowType() != Qt::Dialog) {
+                GiveKeyboardBackOnClose(*w);
+                return false;
+            }
             if (w->isWindow() && w->windowType() == Qt::Dialog) {
                 if (!show) {
                     GiveKeyboardBack(*w);

@@ -5,6 +5,7 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/FrontHandBack_p.h"
+#include "platform/framework/KeyboardReturn_p.h"
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -47,6 +48,7 @@ int SetFrontProcess(const MemoryBlock& psn) {
         // which ends a recording.
         if (w->Visible()) {
             FrontHandBack::Stop();
+            KeyboardReturn::Stop();
             w->impl().shownWithoutKeyboard = false; // it is meant to have the keyboard now
             w->impl().top->raise();
             if (w->impl().design.TakesKeyboard) {

@@ -17,6 +17,7 @@
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/KeyboardGrab_p.h"
+#include "platform/framework/KeyboardReturn_p.h"
 #include "platform/framework/MenuSystem_p.h"
 #include "platform/framework/NestedLoops_p.h"
 #include "platform/framework/PictureImpl_p.h"
@@ -698,6 +699,7 @@ void Window::Show() {
     impl_->shownWithoutKeyboard = false;
     if (impl_->design.Frame != WindowFrame::Overlay) {
         FrontHandBack::Stop(); // the program brings this window forward
+        KeyboardReturn::Stop();
     }
     if (!impl_->shownOnce) {
         impl_->shownOnce = true;

@@ -80,6 +80,21 @@ void Key(const std::string& key) {
     testsupport::CommandOutput("xdotool key " + key);
 }
 
+// Whether the window carries the program's own icon (128 by 128 pixels) for task bars to show.
+bool HasTheIcon(std::uint64_t window) {
+    return testsupport::CommandOutput("xprop -id " + std::to_string(window) + " _NET_WM_ICON 2>&1")
+               .find("Icon (128 x 128)") != std::string::npos;
+}
+
+// Whether Space in the window plays the movie (and a second Space stops it).
+bool SpacePlays(MovieW& w) {
+    w.MoviePlayer1->SetPosition(0);
+    Key("space");
+    const bool played = WaitFor([&] { return w.Playing(); }, 3000);
+    Key("space");
+    return WaitFor([&] { return !w.Playing(); }, 3000) && played;
+}
+
 // Runs `step` once from the event loop, `ms` from now: inside the modal loop of what runs next.
 void Later(int ms, std::function<void()> step) {
     QTimer::singleShot(ms, qApp, std::move(step));
@@ -165,6 +180,75 @@ TEST_F(DialogStacking, TheExportsDialogsStandOverTheMovieWindow) {
     EXPECT_EQ(formats, "");
     EXPECT_EQ(files, "");
     EXPECT_TRUE(KeyboardBackIn(*w)) << "the keyboard went to " << Hex(testapp::ActiveWindow());
+    w->Close();
+}
+
+// Some window managers hand the keyboard of a window that goes to the topmost window (the main
+// window, kept above), whatever the window it was opened from asks: each time, the movie window
+// it was opened from has it again, and Space plays the movie. Each window and dialog on the way
+// carries the program's icon.
+TEST_F(DialogStacking, TheMovieWindowHasTheKeyboardAgainWhenWhatItOpenedCloses) {
+    const auto movie = moviestest::MakeMovie(testapp::TempDir() / "Clip.mov", 160, 120, 5);
+    App().OpenMovie(platform::FolderItem::FromPath(movie));
+    auto windows = moviestest::MovieWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto w = windows.front();
+    ASSERT_TRUE(Activate(*w));
+    EXPECT_TRUE(HasTheIcon(main->Handle())) << "the main window";
+    EXPECT_TRUE(HasTheIcon(w->Handle())) << "the movie window";
+
+    // Answers the export's dialogs, which must all come up: the format dialog with `format`
+    // (Escape cancels, Return takes the format), then the file dialog with Escape.
+    std::string iconless;
+    auto exportAnswering = [&](const std::string& format, int dialogs) {
+        QTimer poll;
+        QWidget* answered = nullptr;
+        int count = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == answered || !modal->isActiveWindow()) {
+                return;
+            }
+            answered = modal;
+            ++count;
+            if (!HasTheIcon(modal->winId())) {
+                iconless += std::string(" ") + modal->metaObject()->className();
+            }
+            Key(qobject_cast<QInputDialog*>(modal) ? format : "Escape");
+        });
+        poll.start(100);
+        w->RunMenuHandler("FileExport");
+        poll.stop();
+        EXPECT_EQ(count, dialogs) << "export dialogs answered after " << format;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> openAndClose;
+    } cases[] = {
+        {"About closed",
+         [&] {
+             App()._AppleAboutBrasquil_Action();
+             auto about = aboutwin2::Instance();
+             ASSERT_TRUE(KeyboardBackIn(*about));
+             if (!HasTheIcon(about->Handle())) {
+                 iconless += " About";
+             }
+             Key("ctrl+w");
+             ASSERT_TRUE(WaitFor([&] { return about->IsClosed(); }, 3000));
+         }},
+        {"the format dialog cancelled", [&] { exportAnswering("Escape", 1); }},
+        {"the file dialog cancelled", [&] { exportAnswering("Return", 2); }},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            ASSERT_TRUE(Activate(*w)) << c.what << ", round " << round;
+            c.openAndClose();
+            EXPECT_TRUE(KeyboardBackIn(*w))
+                << c.what << ", round " << round << ": the keyboard went to " << Hex(testapp::ActiveWindow());
+            EXPECT_TRUE(SpacePlays(*w)) << c.what << ", round " << round;
+        }
+    }
+    EXPECT_EQ(iconless, "") << "without the program's icon";
     w->Close();
 }
 

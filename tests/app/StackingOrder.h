@@ -1,6 +1,7 @@
 #pragma once
 // How the window manager stacks the top-level windows, read from the root window's
-// _NET_CLIENT_LIST_STACKING on the test's display.
+// _NET_CLIENT_LIST_STACKING on the test's display, or from the order of the windows' frames where
+// the manager keeps no such list.
 
 #include <cstdint>
 #include <vector>
