@@ -41,13 +41,17 @@ public:
     void Stop();
     void CreateEmptyMovie(const FolderItem& file);
     void SetDataOutput(const FolderItem& file, int flags);
-    // Opens the input, ready to start at once. A chosen input that the server no longer has (a
-    // microphone unplugged) is replaced by the server's default input for this recording, and
-    // Failures says so; the choice itself stays.
+    // Opens the input in the background, and returns at once. A chosen input that the server no
+    // longer has (a microphone unplugged) is replaced by the server's default input for this
+    // recording, and Failures says so; the choice itself stays. An input that cannot be opened
+    // leaves the recording without sound, and Failures says why.
     void Prepare();
-    void StartRecord(); // sound goes into the output from now until Stop
-    // What went wrong with the sound since Prepare, a sentence each for the user: a chosen input
-    // that was gone, an input that ended early, a scratch movie that could not be written.
+    // The recording's time zero: the sound from this moment until Stop goes into the output, any
+    // time the input takes to send its first sound kept as silence.
+    void StartRecord();
+    // What went wrong with the sound of the recording, a sentence each for the user, after Stop: a
+    // chosen input that was gone, an input that could not be opened, sent no sound or ended early,
+    // a scratch movie that could not be written.
     const std::vector<std::string>& Failures() const;
 
     struct Impl;
