@@ -37,7 +37,9 @@ public:
     int LastError() const;
     static constexpr int kNoInput = -1;
 
-    // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk.
+    // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk. It waits for
+    // the sound of the last moments still on its way, as long as the stream's latency says (at most
+    // about 3 s, for an input that hands its sound over in large blocks).
     void Stop();
     void CreateEmptyMovie(const FolderItem& file);
     void SetDataOutput(const FolderItem& file, int flags);
