@@ -106,6 +106,7 @@ public:
     void StopAudio();
     void MergeAudio();        // the sound merge of the stop, after the frames are retimed
     void SetUpSoundGrabber(); // the opening's sound grabber
+    bool SoundGrabberReady(); // makes the sound grabber if none is made and a server answers now
 
     // Control handlers.
     void PushButton2_Action(); // "Set Region..." (MainRegion.cpp)

@@ -166,7 +166,10 @@ void Main::DoRecord() {
             stopReason_.clear();
             soundFailures_.clear();
             Timer2->SetMode(0);
-            AudioOn = CheckBox4->Value() && audioGrabber != nullptr;
+            AudioOn = CheckBox4->Value() && SoundGrabberReady();
+            if (CheckBox4->Value() && !AudioOn) {
+                soundFailures_.push_back("The recording has no sound: no sound server answers.");
+            }
             audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
             x = lx2 = posX;
             y = ly2 = posY;

@@ -1,5 +1,5 @@
-// The main window's sound: the grabber set up at opening, its input and settings, starting and
-// stopping it around a recording, merging its sound into the recorded movie; and the
+// The main window's sound: the grabber set up at opening or when a sound server first answers, its input and
+// settings, starting and stopping it around a recording, merging its sound into the recorded movie; and the
 // "Options...", "Record Audio" and sound "Settings..." handlers.
 #include <algorithm>
 
@@ -18,6 +18,14 @@ void Main::SetUpSoundGrabber() {
         audioGrabber->InitSound();
     }
     SetCaptureSettings();
+}
+
+bool Main::SoundGrabberReady() {
+    // A sound server that started after the program is used from the moment it answers.
+    if (!audioGrabber) {
+        SetUpSoundGrabber();
+    }
+    return audioGrabber != nullptr;
 }
 
 void Main::CheckAudio() {
@@ -106,6 +114,7 @@ void Main::CheckBox4_Action() {
 
 void Main::BevelButton1_Action() {
     Quorvane_Module::Activate();
+    SoundGrabberReady();
     CheckAudio();
     SetCaptureSettings();
     if (!audioGrabber) {

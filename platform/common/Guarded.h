@@ -2,6 +2,7 @@
 // Data shared with a worker thread, kept beside its mutex so that it cannot be reached unlocked,
 // with the condition variable that announces its changes.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -28,6 +29,12 @@ public:
     // Waits until pred(data) holds or stop is requested; returns pred(data).
     template <class Pred> bool Wait(Access& access, std::stop_token stop, Pred pred) {
         return changed_.wait(access.lock_, stop, [&] { return pred(*access.data_); });
+    }
+
+    // Waits until pred(data) holds or the deadline passes; returns pred(data).
+    template <class Clock, class Duration, class Pred>
+    bool WaitUntil(Access& access, const std::chrono::time_point<Clock, Duration>& deadline, Pred pred) {
+        return changed_.wait_until(access.lock_, deadline, [&] { return pred(*access.data_); });
     }
 
     void NotifyAll() { changed_.notify_all(); }

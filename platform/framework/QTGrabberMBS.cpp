@@ -67,31 +67,12 @@ void WriteSoundMovie(const fs::path& raw, const fs::path& target, std::uint32_t 
     fs::rename(temporary, target);
 }
 
-// What to record: the chosen input, or the server's default input when the chosen one is gone
-// (a microphone unplugged), with a sentence for the user saying so. The server alone would refuse
-// the missing name (PulseAudio) or quietly record its default (PipeWire). When the server does not
-// list its inputs in time, the choice is kept and opening it tells what went wrong.
-pulse::SoundSettings InputToRecord(pulse::SoundSettings settings, std::vector<std::string>& failures) {
-    if (settings.source.empty()) {
-        return settings;
+// The input as the sound settings list shows it.
+std::string InputName(const pulse::SoundSettings& s) {
+    if (!s.description.empty()) {
+        return "\"" + s.description + "\"";
     }
-    const auto sources = pulse::SoundServer::Sources();
-    const auto has = [&](auto&& match) { return std::find_if(sources.begin(), sources.end(), match); };
-    if (sources.empty() ||
-        has([&](const pulse::SoundSource& s) { return s.name == settings.source; }) != sources.end()) {
-        return settings;
-    }
-    // Named as the settings dialog listed it, when it was chosen there.
-    const std::string lost = settings.description.empty() ? settings.source : settings.description;
-    std::string used = "the default input";
-    if (const auto d = has([](const pulse::SoundSource& s) { return s.isDefault; }); d != sources.end()) {
-        used += ", \"" + d->description + "\"";
-    }
-    failures.push_back("The sound input \"" + lost + "\" is not there; the sound was recorded from " + used +
-                       ".");
-    settings.source.clear();
-    settings.description.clear();
-    return settings;
+    return s.source.empty() ? std::string("the default sound input") : "\"" + s.source + "\"";
 }
 
 } // namespace
@@ -171,8 +152,18 @@ void QTGrabberMBS::Stop() {
     if (impl_->recorder) {
         const auto result = impl_->recorder->Stop();
         impl_->recorder.reset();
-        if (!result.error.empty()) {
-            impl_->failures.push_back("The sound recording ended early: " + result.error);
+        if (impl_->started) {
+            if (!result.notice.empty()) {
+                impl_->failures.push_back(result.notice);
+            }
+            if (!result.opened) {
+                impl_->failures.push_back("The recording has no sound. " + result.error);
+            } else if (!result.error.empty()) {
+                impl_->failures.push_back("The sound recording ended early: " + result.error);
+            } else if (result.frames == 0) {
+                impl_->failures.push_back("No sound came from " + InputName(impl_->settings) +
+                                          " while the picture was recorded: the recording has no sound.");
+            }
         }
     }
     auto raw = std::move(impl_->raw);
@@ -233,8 +224,7 @@ void QTGrabberMBS::Prepare() {
         impl_->raw = std::make_unique<pulse::PcmFileWriter>(RawSoundPath(impl_->output));
         pulse::PcmFileWriter* raw = impl_->raw.get();
         impl_->recorder = std::make_unique<pulse::SoundRecorder>(
-            InputToRecord(impl_->settings, impl_->failures),
-            [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
+            impl_->settings, [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
     } catch (const std::exception& e) {
         if (impl_->raw) {
             std::error_code ec;

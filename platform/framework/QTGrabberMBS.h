@@ -37,17 +37,23 @@ public:
     int LastError() const;
     static constexpr int kNoInput = -1;
 
-    // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk.
+    // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk. It waits for
+    // the sound of the last moments still on its way, as long as the stream's latency says (at most
+    // about 3 s, for an input that hands its sound over in large blocks).
     void Stop();
     void CreateEmptyMovie(const FolderItem& file);
     void SetDataOutput(const FolderItem& file, int flags);
-    // Opens the input, ready to start at once. A chosen input that the server no longer has (a
-    // microphone unplugged) is replaced by the server's default input for this recording, and
-    // Failures says so; the choice itself stays.
+    // Opens the input in the background, and returns at once. A chosen input that the server no
+    // longer has (a microphone unplugged) is replaced by the server's default input for this
+    // recording, and Failures says so; the choice itself stays. An input that cannot be opened
+    // leaves the recording without sound, and Failures says why.
     void Prepare();
-    void StartRecord(); // sound goes into the output from now until Stop
-    // What went wrong with the sound since Prepare, a sentence each for the user: a chosen input
-    // that was gone, an input that ended early, a scratch movie that could not be written.
+    // The recording's time zero: the sound from this moment until Stop goes into the output, any
+    // time the input takes to send its first sound kept as silence.
+    void StartRecord();
+    // What went wrong with the sound of the recording, a sentence each for the user, after Stop: a
+    // chosen input that was gone, an input that could not be opened, sent no sound or ended early,
+    // a scratch movie that could not be written.
     const std::vector<std::string>& Failures() const;
 
     struct Impl;

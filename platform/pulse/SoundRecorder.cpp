@@ -1,13 +1,17 @@
 #include "SoundRecorder.h"
 
 #include "SoundError.h"
+#include "SoundServer.h"
 #include "common/Guarded.h"
 #include "detail/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,108 +20,205 @@ namespace platform::pulse {
 using detail::Clock;
 using detail::PulseConnection;
 using detail::StreamPtr;
+using std::chrono::microseconds;
 
 namespace {
 
 constexpr pa_usec_t kFragmentUs = 20000; // how often the server hands us sound
+// Beyond the stream's latency, what Stop allows for the last sound to be handed over.
+constexpr std::chrono::milliseconds kStopMargin{300};
 
 struct Recording {
-    bool keeping = false; // between Start and Stop
-    bool stopped = false;
+    bool started = false; // Start has given the recording's time zero
+    Clock::time_point startAt;
+    bool stopping = false;    // Stop has given the recording's end
+    std::uint64_t target = 0; // frames from Start to Stop, once stopping
+    bool placed = false;      // the first sound kept has its place on the recording's time
+    bool done = false;        // the sink receives nothing more
+    bool ended = false;       // no more sound will come: the input failed, or never opened
+    // The stream's longest latency so far: an input may hand over its sound in blocks that long.
+    std::optional<microseconds> latency;
     RecordResult result;
+    std::optional<RecordResult> final; // what Stop returned
     std::vector<std::uint8_t> pending; // bytes of a frame not yet complete
     std::vector<std::int16_t> samples; // the frames handed to the sink, reused
 };
+
+// The input as the sound settings list showed it, for messages.
+std::string InputName(const SoundSettings& s) {
+    if (!s.description.empty()) {
+        return "\"" + s.description + "\"";
+    }
+    if (!s.source.empty()) {
+        return "\"" + s.source + "\"";
+    }
+    return "the default sound input";
+}
 
 } // namespace
 
 class SoundRecorder::Worker {
 public:
     Worker(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout)
-        : settings_(settings), sink_(std::move(sink)), connection_("Tillowen") {
-        const auto deadline = Clock::now() + timeout;
-        connection_.Connect(timeout);
-        const std::string inputName = settings_.source.empty() ? "the default sound input" : settings_.source;
-
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16NE; // handed on as native int16_t
-        spec.rate = settings_.rate;
-        spec.channels = static_cast<std::uint8_t>(settings_.channels);
-        pa_channel_map map{};
-        if (!pa_sample_spec_valid(&spec) ||
-            !pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
-            throw SoundError("Cannot record " + std::to_string(settings_.channels) + " channels at " +
-                             std::to_string(settings_.rate) + " Hz.");
-        }
-        frameBytes_ = pa_frame_size(&spec);
-        stream_.reset(pa_stream_new(connection_.Context(), "Recording", &spec, &map));
-        if (!stream_) {
-            throw SoundError("Cannot make a record stream: " + connection_.LastError());
-        }
-        pa_stream_set_read_callback(stream_.get(), &Worker::OnRead, this);
-        pa_stream_set_state_callback(stream_.get(), &Worker::OnState, this);
-
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &spec));
-        const char* device = settings_.source.empty() ? nullptr : settings_.source.c_str();
-        pa_stream* s = stream_.get();
-        if (pa_stream_connect_record(s, device, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
-            throw SoundError("Cannot record from " + inputName + ": " + connection_.LastError());
-        }
-        const bool settled = connection_.RunUntil(
-            [s] {
-                return pa_stream_get_state(s) == PA_STREAM_READY ||
-                       !PA_STREAM_IS_GOOD(pa_stream_get_state(s));
-            },
-            deadline);
-        if (!settled) {
-            throw SoundError("Cannot record from " + inputName +
-                             ": the sound server did not answer in time.");
-        }
-        if (pa_stream_get_state(s) != PA_STREAM_READY) {
-            throw SoundError("Cannot record from " + inputName + ": " + connection_.LastError());
-        }
-        // An input that has just been opened (or woken from suspension) takes a while to send its
-        // first sound; waiting for it here lets Start take sound from the very next fragment. An
-        // input that stays silent past the deadline is not an error: its sound may still come.
-        connection_.RunUntil([this, s] { return flowing_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(s)); },
-                             deadline);
+        : settings_(settings), sink_(std::move(sink)), timeout_(timeout) {
         thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
     }
 
     void Start() {
         auto r = state_.Lock();
-        if (!r->stopped) {
-            r->keeping = true;
+        if (!r->stopping) {
+            r->started = true;
+            r->startAt = Clock::now();
         }
     }
 
     RecordResult Stop() {
-        RecordResult result;
-        {
-            auto r = state_.Lock();
-            r->keeping = false;
-            r->stopped = true;
-            result = r->result;
+        auto r = state_.Lock();
+        if (r->final) {
+            return *r->final;
         }
+        const auto stopAt = Clock::now();
+        r->stopping = true;
+        if (!r->started) {
+            r->done = true;
+        } else {
+            r->target = FramesIn(stopAt - r->startAt);
+            r->done = r->done || r->result.frames >= r->target;
+        }
+        // The sound captured up to now is on its way for as long as the stream's latency (an input
+        // that hands its sound over in blocks: the longest seen); before any sound came, for as long
+        // as the input may take to wake.
+        auto wait = std::chrono::duration_cast<Clock::duration>(kStopWaitLimit);
+        if (r->latency) {
+            wait = std::min(wait, std::chrono::duration_cast<Clock::duration>(*r->latency + kStopMargin));
+        }
+        state_.WaitUntil(r, stopAt + wait, [](const Recording& x) { return x.done || x.ended; });
+        r->done = true;
+        if (!r->result.opened && r->result.error.empty()) {
+            r->result.error = "The sound server did not answer before the recording ended.";
+        }
+        r->final = r->result;
         thread_.request_stop();
-        return result;
+        return *r->final;
     }
 
     const SoundSettings& Settings() const { return settings_; }
 
 private:
     void Run(std::stop_token stop) {
-        std::stop_callback wake(stop, [this] { PulseConnection::Wakeup(connection_.Loop()); });
-        connection_.RunUntil([] { return false; }, Clock::time_point::max(),
-                             [&stop] { return stop.stop_requested(); });
+        try {
+            PulseConnection connection("Tillowen");
+            std::stop_callback wake(stop, [loop = connection.Loop()] { PulseConnection::Wakeup(loop); });
+            const auto interrupt = [&stop] { return stop.stop_requested(); };
+            connection.Connect(timeout_, interrupt);
+            const StreamPtr stream = Open(connection, interrupt);
+            connection.RunUntil([] { return false; }, Clock::time_point::max(), interrupt);
+        } catch (const std::exception& e) {
+            auto r = state_.Lock();
+            if (r->result.error.empty()) {
+                r->result.error = e.what();
+            }
+        }
+        auto r = state_.Lock();
+        r->ended = true;
+        state_.NotifyAll();
+    }
+
+    // The chosen input, or the default one when the server no longer has it but has others.
+    SoundSettings InputToRecord() {
+        SoundSettings use = settings_;
+        if (use.source.empty()) {
+            return use;
+        }
+        const auto sources = SoundServer::Sources();
+        const auto has = [&](auto&& match) { return std::find_if(sources.begin(), sources.end(), match); };
+        if (sources.empty() ||
+            has([&](const SoundSource& s) { return s.name == use.source; }) != sources.end()) {
+            return use; // when none are listed, opening it tells what is wrong
+        }
+        std::string used = "the default input";
+        if (const auto d = has([](const SoundSource& s) { return s.isDefault; }); d != sources.end()) {
+            used += ", \"" + d->description + "\"";
+        }
+        const std::string lost = use.description.empty() ? use.source : use.description;
+        state_.Lock()->result.notice =
+            "The sound input \"" + lost + "\" is not there; the sound was recorded from " + used + ".";
+        use.source.clear();
+        use.description.clear();
+        return use;
+    }
+
+    StreamPtr Open(PulseConnection& connection, const detail::Interrupt& interrupt) {
+        const auto deadline = Clock::now() + timeout_;
+        const SoundSettings use = InputToRecord();
+        const std::string inputName = InputName(use);
+        spec_.format = PA_SAMPLE_S16NE; // handed on as native int16_t
+        spec_.rate = use.rate;
+        spec_.channels = static_cast<std::uint8_t>(use.channels);
+        pa_channel_map map{};
+        if (use.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec_) ||
+            !pa_channel_map_init_auto(&map, spec_.channels, PA_CHANNEL_MAP_DEFAULT)) {
+            throw SoundError("Cannot record " + std::to_string(use.channels) + " channels at " +
+                             std::to_string(use.rate) + " Hz.");
+        }
+        frameBytes_ = pa_frame_size(&spec_);
+        StreamPtr stream(pa_stream_new(connection.Context(), "Recording", &spec_, &map));
+        if (!stream) {
+            throw SoundError("Cannot make a record stream: " + connection.LastError());
+        }
+        pa_stream_set_read_callback(stream.get(), &Worker::OnRead, this);
+        pa_stream_set_state_callback(stream.get(), &Worker::OnState, this);
+
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &spec_));
+        const char* device = use.source.empty() ? nullptr : use.source.c_str();
+        pa_stream* s = stream.get();
+        // The timing lets each sound that comes be placed at the moment it was captured.
+        const auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+        if (pa_stream_connect_record(s, device, &attr, flags) < 0) {
+            throw SoundError("Cannot record from " + inputName + ": " + connection.LastError());
+        }
+        const bool settled = connection.RunUntil(
+            [s] {
+                return pa_stream_get_state(s) == PA_STREAM_READY ||
+                       !PA_STREAM_IS_GOOD(pa_stream_get_state(s));
+            },
+            deadline, interrupt);
+        if (!settled) {
+            throw SoundError("Cannot record from " + inputName +
+                             ": the sound server did not answer in time.");
+        }
+        if (pa_stream_get_state(s) != PA_STREAM_READY) {
+            if (pa_context_errno(connection.Context()) == PA_ERR_NOENTITY) {
+                throw SoundError(use.source.empty()
+                                     ? std::string("The sound server has no sound input.")
+                                     : "The sound input " + inputName +
+                                           " is not there, and the sound server has no other input.");
+            }
+            throw SoundError("Cannot record from " + inputName + ": " + connection.LastError());
+        }
+        lastError_ = [&connection] { return connection.LastError(); };
+        state_.Lock()->result.opened = true;
+        return stream;
     }
 
     static void OnRead(pa_stream* s, std::size_t, void* user) {
         auto* self = static_cast<Worker*>(user);
-        self->flowing_ = true;
+        // The frame at the read position was captured one latency ago: the stream's own count when
+        // the server has told it, else at least as long ago as the sound waiting to be read.
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s, &latency, &negative) < 0) {
+            latency = pa_bytes_to_usec(pa_stream_readable_size(s), &self->spec_);
+        } else if (negative) {
+            latency = 0;
+        }
+        const auto lag = microseconds(static_cast<std::int64_t>(latency));
+        const auto firstAt = Clock::now() - lag;
+        std::uint64_t offset = 0; // frames read in this call
         while (pa_stream_readable_size(s) > 0) {
             const void* data = nullptr;
             std::size_t bytes = 0;
@@ -128,7 +229,10 @@ private:
             if (bytes == 0) {
                 break;
             }
-            self->Deliver(static_cast<const std::uint8_t*>(data), bytes); // no data: a hole, kept as silence
+            // No data: a hole, kept as silence.
+            self->Deliver(static_cast<const std::uint8_t*>(data), bytes, firstAt + self->DurationOf(offset),
+                          lag);
+            offset += bytes / self->frameBytes_;
             pa_stream_drop(s);
         }
     }
@@ -141,15 +245,22 @@ private:
 
     void Fail() {
         auto r = state_.Lock();
-        if (r->keeping && r->result.error.empty()) {
-            r->result.error = "The sound input stopped: " + connection_.LastError();
+        if (!r->result.opened) {
+            return; // the opening says why
         }
-        r->keeping = false;
+        if (r->result.error.empty() && !r->done) {
+            r->result.error = "The sound input stopped: " + (lastError_ ? lastError_() : std::string());
+        }
+        r->ended = true;
+        state_.NotifyAll();
     }
 
-    void Deliver(const std::uint8_t* data, std::size_t bytes) {
+    // Hands over the sound read from the stream, captured from `at` on, as far as it belongs to the
+    // recording.
+    void Deliver(const std::uint8_t* data, std::size_t bytes, Clock::time_point at, microseconds latency) {
         auto r = state_.Lock();
-        if (!r->keeping) {
+        r->latency = std::max(r->latency.value_or(latency), latency);
+        if (r->done || !r->started) {
             r->pending.clear();
             return;
         }
@@ -159,28 +270,69 @@ private:
         } else {
             pending.resize(pending.size() + bytes, 0);
         }
-        const std::size_t whole = pending.size() / frameBytes_ * frameBytes_;
+        const std::uint64_t whole = pending.size() / frameBytes_;
         if (whole == 0) {
             return;
         }
-        r->samples.resize(whole / sizeof(std::int16_t));
-        std::memcpy(r->samples.data(), pending.data(), whole);
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
-        try {
-            sink_(r->samples);
-            r->result.frames += whole / frameBytes_;
-        } catch (const std::exception& e) {
-            r->result.error = e.what();
-            r->keeping = false;
+        std::uint64_t silence = 0; // before the first sound, for the time the input took
+        std::uint64_t skip = 0;    // captured before the recording began
+        if (!r->placed) {
+            const std::int64_t offset = FramesIn(at - r->startAt);
+            if (offset >= 0) {
+                silence = static_cast<std::uint64_t>(offset);
+            } else {
+                skip = std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(-offset));
+            }
         }
+        std::uint64_t keep = whole - skip;
+        if (r->stopping) {
+            const std::uint64_t room = r->target > r->result.frames ? r->target - r->result.frames : 0;
+            if (!r->placed && silence >= room) {
+                silence = keep = 0; // the first sound came from after the stop: there is none
+                r->done = true;
+            }
+            silence = std::min(silence, room);
+            keep = std::min(keep, room - silence);
+        }
+        if (keep > 0) {
+            r->placed = true;
+        }
+        const std::size_t channels = spec_.channels;
+        r->samples.assign(static_cast<std::size_t>(silence + keep) * channels, 0);
+        std::memcpy(r->samples.data() + silence * channels, pending.data() + skip * frameBytes_,
+                    keep * frameBytes_);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole * frameBytes_));
+        if (silence + keep > 0) {
+            try {
+                sink_(r->samples);
+                r->result.frames += silence + keep;
+            } catch (const std::exception& e) {
+                r->result.error = e.what();
+                r->done = true;
+            }
+        }
+        if (r->stopping && r->result.frames >= r->target) {
+            r->done = true;
+        }
+        state_.NotifyAll();
+    }
+
+    // Whole frames in a span of time, at the recorded rate.
+    std::int64_t FramesIn(Clock::duration d) const {
+        return std::llround(std::chrono::duration<double>(d).count() * settings_.rate);
+    }
+    Clock::duration DurationOf(std::uint64_t frames) const {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(frames) / spec_.rate));
     }
 
     const SoundSettings settings_;
     const SoundSink sink_;
+    const std::chrono::milliseconds timeout_;
+    // Set by the worker before the stream exists, read by the worker alone.
+    pa_sample_spec spec_{};
     std::size_t frameBytes_ = 0;
-    bool flowing_ = false;       // sound has arrived; touched only where the loop runs
-    PulseConnection connection_; // used by the constructor, then by the worker thread alone
-    StreamPtr stream_;
+    std::function<std::string()> lastError_;
     common::Guarded<Recording> state_;
     std::jthread thread_; // last: starts when everything it uses exists
 };

@@ -1,14 +1,18 @@
 #pragma once
 // Records one sound input into a sink, as interleaved signed 16-bit samples. Time is counted in
-// samples: the frames handed to the sink are the sound of the recording, gaps filled with silence.
+// samples: the frames handed to the sink are the sound of the recording from the moment of Start
+// to the moment of Stop, gaps filled with silence.
 //
-// Life of one recording: construct (the stream opens and runs, its sound thrown away), Start (the
-// sink receives from the next fragment on, about 20 ms), Stop (the sink receives nothing more; the
-// number of frames it got is returned), destroy.
+// Life of one recording: construct (returns at once; the worker connects, opens the input and
+// throws its sound away), Start (the recording's time zero: the first sound that comes is placed
+// at the time it was captured, with silence before it when the input was slow to send it), Stop
+// (the sound captured up to that moment and still on its way is awaited, within a bound; then the
+// sink receives nothing more and the result is returned), destroy.
 //
-// Threads: construct, Start, Stop and destroy from one thread (the GUI thread). The object owns a
-// worker thread that reads the stream and calls the sink; the sink is called there, one call at a
-// time, never after Stop has returned, and must not call back into the recorder.
+// Threads: construct, Start, Stop and destroy from one thread (the GUI thread); none of them waits
+// for the server except Stop, for the sound of the recording's last moments. The object owns a
+// worker thread that connects, reads the stream and calls the sink; the sink is called there, one
+// call at a time, never after Stop has returned, and must not call back into the recorder.
 
 #include "SoundSettings.h"
 
@@ -27,26 +31,35 @@ using SoundSink = std::function<void(std::span<const std::int16_t> samples)>;
 
 struct RecordResult {
     std::uint64_t frames = 0; // frames handed to the sink, exactly
-    std::string error;        // empty when the recording went well; else why it ended early
+    bool opened = false;      // the input was opened; when not, `error` says why
+    std::string error;        // empty when the recording went well; else why it had no or less sound
+    // A sentence for the user when the chosen input was gone and another one was recorded.
+    std::string notice;
 };
 
 class SoundRecorder {
 public:
+    // Bounds the connection and the opening of the input.
     static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
+    // Bounds Stop's wait for the sound of the last moments.
+    static constexpr std::chrono::milliseconds kStopWaitLimit{3000};
 
     // Opens the input named in the settings (the server's default input when the name is empty) at
-    // their rate and channel count, and returns once its sound flows (or the timeout has passed), so
-    // that Start takes effect at once. Throws SoundError with the reason when there is no server, no
-    // such input, or the stream does not open within the timeout.
+    // their rate and channel count, on the worker thread. A chosen input that the server no longer
+    // has while it has others (a microphone unplugged) is replaced by the default input, and the
+    // result's notice says so. When there is no server, no input, or the stream does not open
+    // within the timeout, the recording has no sound and the result's error says why.
     SoundRecorder(const SoundSettings& settings, SoundSink sink,
                   std::chrono::milliseconds timeout = kDefaultTimeout);
     ~SoundRecorder();
     SoundRecorder(const SoundRecorder&) = delete;
     SoundRecorder& operator=(const SoundRecorder&) = delete;
 
-    // The sink starts receiving. Returns at once; does nothing after Stop.
+    // The recording's time zero is now. Returns at once; does nothing after Stop.
     void Start();
-    // The sink receives nothing more once this returns. Calling it again returns the same result.
+    // The recording ends now. Waits for the sound captured up to now that the server still holds,
+    // as long as the stream's latency says it takes (within kStopWaitLimit); the sink receives
+    // nothing more once this returns. Calling it again returns the same result.
     RecordResult Stop();
 
     std::uint32_t Rate() const;

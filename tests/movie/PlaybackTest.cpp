@@ -75,13 +75,13 @@ TEST_F(MoviePlaying, PlaysSoundThroughPulseAudio) {
     // What the session's default output plays, heard through its monitor.
     soundtest::Collector heard(1);
     platform::pulse::SoundRecorder recorder({"tw_play.monitor", 48000, 1}, heard.Sink());
-    recorder.Start();
+    const std::size_t before = soundtest::StartWhenFlowing(recorder, heard);
     auto playback = play(movie->secondsToTime(1.0), 1.0);
     EXPECT_TRUE(playback->hasSound());
     ASSERT_TRUE(waitForEnd());
-    ASSERT_TRUE(heard.WaitForFrames(48000));
+    ASSERT_TRUE(heard.WaitForFrames(before + 48000));
     recorder.Stop();
-    soundtest::ExpectTone(heard.Samples(), 48000, 1000);
+    soundtest::ExpectTone(heard.SamplesFrom(before), 48000, 1000);
 }
 
 TEST_F(MoviePlaying, StopsWhenDestroyed) {

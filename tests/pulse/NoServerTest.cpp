@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::pulse;
@@ -81,14 +82,29 @@ TEST_P(NoServer, PlayerStaysSilentAndQuitsWhileStillConnecting) {
     player.Play();
 }
 
-TEST_P(NoServer, RecorderRefusesWithAReason) {
-    try {
+// The recorder never holds its caller: it opens in the background, and its result says why the
+// recording has no sound. Destroyed while still connecting, it ends at once.
+TEST_P(NoServer, RecorderReturnsAtOnceAndTellsWhyThereIsNoSound) {
+    using Clock = std::chrono::steady_clock;
+    {
+        const auto before = Clock::now();
         SoundRecorder recorder(
             {}, [](auto) {}, kTimeout);
-        FAIL() << "recorded without a server";
-    } catch (const SoundError& e) {
-        EXPECT_FALSE(std::string(e.what()).empty());
+        recorder.Start();
+        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the recording runs
+        const RecordResult result = recorder.Stop();
+        EXPECT_FALSE(result.opened);
+        EXPECT_EQ(result.frames, 0u);
+        EXPECT_FALSE(result.error.empty());
     }
+    const auto before = Clock::now();
+    {
+        SoundRecorder recorder(
+            {}, [](auto) {}, std::chrono::seconds(30));
+        recorder.Start();
+    }
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(2));
 }
 
 TEST_P(NoServer, StreamPlayerRefusesWithAReason) {

@@ -52,10 +52,10 @@ TEST(PcmPlayer, PlaysWhatTheSourceMakesAndFallsSilentWhenDestroyed) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
         soundtest::Collector collector(1);
         SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
-        recorder.Start();
+        const std::size_t before = soundtest::StartWhenFlowing(recorder, collector);
         Tone tone(c.rate, c.channels, 1000);
         auto player = std::make_unique<PcmPlayer>(c.rate, c.channels, tone.Source());
-        ASSERT_TRUE(collector.WaitForFrames(24000)); // half a second of it
+        ASSERT_TRUE(collector.WaitForFrames(before + 24000)); // half a second of it
         player.reset();
         const std::size_t cut = collector.Frames();
         const int calls = tone.Calls();
@@ -63,7 +63,8 @@ TEST(PcmPlayer, PlaysWhatTheSourceMakesAndFallsSilentWhenDestroyed) {
         recorder.Stop();
 
         const auto samples = collector.Samples();
-        const std::vector<std::int16_t> playing(samples.begin(), samples.begin() + std::ptrdiff_t(cut));
+        const std::vector<std::int16_t> playing(samples.begin() + std::ptrdiff_t(before),
+                                                samples.begin() + std::ptrdiff_t(cut));
         const double power = soundtest::ExpectTone(playing, 48000, 1000);
         // Well past the stream's short buffer, the output is silent and the source is left alone.
         const std::vector<std::int16_t> after(samples.begin() + std::ptrdiff_t(cut + 12000),
@@ -79,7 +80,7 @@ TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
         SCOPED_TRACE(fails ? "fails" : "ends");
         soundtest::Collector collector(1);
         SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
-        recorder.Start();
+        const std::size_t before = soundtest::StartWhenFlowing(recorder, collector);
         Tone tone(48000, 1, 1000);
         int blocks = 0;
         // A fifth of a second of tone, then the end (or an error).
@@ -92,9 +93,10 @@ TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
             }
             return source(samples);
         });
-        ASSERT_TRUE(collector.WaitForFrames(48000));
+        ASSERT_TRUE(collector.WaitForFrames(before + 48000));
         recorder.Stop();
-        soundtest::ExpectTone(collector.Samples(), 48000, 1000); // what came before the end is played
+        soundtest::ExpectTone(collector.SamplesFrom(before), 48000,
+                              1000); // what came before the end is played
     }
 }
 

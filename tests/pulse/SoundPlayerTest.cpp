@@ -20,12 +20,12 @@ TEST(SoundPlayer, PlaysTheFileOnTheDefaultOutput) {
         SoundPlayer player(WavSound::Parse(soundtest::ToneWav(c.rate, c.channels, c.bits, 1000, 0.4)));
         soundtest::Collector collector(1);
         SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
-        recorder.Start();
+        const std::size_t before = soundtest::StartWhenFlowing(recorder, collector);
         player.Play();
-        ASSERT_TRUE(collector.WaitForFrames(48000));
+        ASSERT_TRUE(collector.WaitForFrames(before + 48000));
         recorder.Stop();
 
-        soundtest::ExpectTone(collector.Samples(), 48000, 1000);
+        soundtest::ExpectTone(collector.SamplesFrom(before), 48000, 1000);
     }
 }
 

@@ -102,14 +102,21 @@ TEST(SoundRecorder, StopWithoutStartAndDestroyWithoutStopAreHarmless) {
     }
 }
 
-TEST(SoundRecorder, UnknownInputIsRefusedWithItsName) {
+// A chosen input that is gone: the default one is recorded instead, and the result says so,
+// naming the lost input as the settings list showed it.
+TEST(SoundRecorder, MissingInputIsReplacedByTheDefaultOne) {
     REQUIRE_SOUND_SERVER();
-    try {
-        SoundRecorder recorder({"no_such_input", 48000, 2}, [](auto) {});
-        FAIL() << "opened a missing input";
-    } catch (const SoundError& e) {
-        EXPECT_NE(std::string(e.what()).find("no_such_input"), std::string::npos) << e.what();
-    }
+    soundtest::Collector collector(1);
+    SoundRecorder recorder({"no_such_input", 48000, 1, "USB Microphone"}, collector.Sink());
+    recorder.Start();
+    ASSERT_TRUE(collector.WaitForFrames(9600));
+    const RecordResult result = recorder.Stop();
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.notice,
+              "The sound input \"USB Microphone\" is not there; the sound was recorded from the "
+              "default input, \"Monitor of TestSine\".");
+    EXPECT_GT(soundtest::Power(collector.Samples(), 1, 0, 48000, 440), 1e-3); // the session's sine
 }
 
 TEST(SoundRecorder, SinkFailureEndsTheRecordingWithItsMessage) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -56,6 +57,12 @@ public:
         std::lock_guard lock(mutex_);
         return samples_;
     }
+    // The frames from `first` on.
+    std::vector<std::int16_t> SamplesFrom(std::size_t first) {
+        std::lock_guard lock(mutex_);
+        const auto from = std::min(samples_.size(), first * channels_);
+        return {samples_.begin() + std::ptrdiff_t(from), samples_.end()};
+    }
     std::size_t Frames() {
         std::lock_guard lock(mutex_);
         return samples_.size() / channels_;
@@ -67,6 +74,15 @@ private:
     std::condition_variable arrived_;
     std::vector<std::int16_t> samples_;
 };
+
+// Starts the recorder and waits until its input sends sound (which an input may take a while
+// to do after it opened); returns the frames the sink had by then, silence before the first sound
+// included. Sound played from now on lands after them.
+inline std::size_t StartWhenFlowing(platform::pulse::SoundRecorder& recorder, Collector& collector) {
+    recorder.Start();
+    EXPECT_TRUE(collector.WaitForFrames(1)) << "the input sent no sound";
+    return collector.Frames();
+}
 
 // The streams that play into one output of the test session's server, as the server lists them;
 // -1 when it has no such output.
