@@ -27,6 +27,7 @@ end_processes() {
     sleep 0.1
   done
   for p in $(jobs -p); do
+    kill -0 "$p" 2>/dev/null || continue
     echo "${0##*/}: process $p ($(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null || true)) had not ended; killed" >&2
     kill -KILL "$p" 2>/dev/null || true
   done
@@ -50,6 +51,9 @@ xdo() { timeout 5 xdotool "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Whether a window whose title matches is on screen.
 visible() { xdo search --onlyvisible --name "$1" >/dev/null 2>&1; }
+hidden() { ! visible "$1"; }
+# Whether the window with the keyboard focus has a title that matches.
+has_keyboard() { [[ "$(xdo getwindowfocus getwindowname 2>/dev/null || true)" =~ $1 ]]; }
 # Runs the command until it succeeds, for about fifteen seconds: generous, for a busy machine.
 wait_for() { for _ in $(seq 1 150); do "$@" && return 0; sleep 0.1; done; return 1; }
 
