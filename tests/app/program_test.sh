@@ -9,11 +9,12 @@ prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
 
 run_and_quit() {
   "$exe" & local pid=$!
+  pids+=("$pid")
   local w
   w=$(main_window) || fail "the main window did not show"
   activate "$w" || fail "the main window did not get the focus"
   xdo key --clearmodifiers ctrl+q || true
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "Ctrl+Q did not end the program" >&2; kill -9 "$pid"; return 1; fi
   wait "$pid"
 }

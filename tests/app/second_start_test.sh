@@ -24,7 +24,7 @@ cp "$movie" "$work/Second.mov"
 # The visible windows of a process whose title matches.
 windows() { xdo search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
 wait_window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     local w; w=$(windows "$1" "$2" | head -1)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
     sleep 0.1
@@ -32,7 +32,7 @@ wait_window() {
   return 1
 }
 wait_gone() {
-  for _ in $(seq 1 50); do [ -z "$(windows "$1" "$2")" ] && return 0; sleep 0.1; done
+  for _ in $(seq 1 150); do [ -z "$(windows "$1" "$2")" ] && return 0; sleep 0.1; done
   return 1
 }
 # Starts a later copy with these arguments; its exit code, or 124 when it did not end.

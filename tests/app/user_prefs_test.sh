@@ -25,12 +25,14 @@ run_as_nobody() {
   runuser -u nobody -- env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" \
     XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" \
     "$exe" >"$home/out.log" 2>&1 &
+  # runuser passes a TERM at exit on to the program and ends with it.
   local pid=$! w
-  w=$(main_window) || { kill "$pid"; cat "$home/out.log" >&2; return 1; }
+  pids+=("$pid")
+  w=$(main_window) || { cat "$home/out.log" >&2; return 1; }
   activate "$w" || true
   xdo key --clearmodifiers ctrl+q || true
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid"; return 1; fi
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && return 1
   wait "$pid"
 }
 

@@ -154,8 +154,12 @@ TEST(MainSound, SettingsSayThatNoInputWasFound) {
     }
     struct Stop {
         std::string dir;
+        // The server is a daemon, not a child: it is waited for (ten seconds at most), as it
+        // still removes its files from the folder as it ends.
         ~Stop() {
-            const std::string kill = "PULSE_RUNTIME_PATH='" + dir + "' pulseaudio --kill";
+            const std::string env = "PULSE_RUNTIME_PATH='" + dir + "' ";
+            const std::string kill = env + "pulseaudio --kill; for i in $(seq 1 100); do " + env +
+                                     "pulseaudio --check 2>/dev/null || break; sleep 0.1; done";
             (void)std::system(kill.c_str());
         }
     } stop{dir.string()};

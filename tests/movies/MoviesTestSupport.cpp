@@ -199,7 +199,12 @@ void DialogAnswerer::Look() {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         messages_.push_back(box->text().toStdString());
         // A file dialog that stays open under the message (a name it refused) is answered again.
-        std::erase_if(timer_->seen, [](const QPointer<QWidget>& w) { return qobject_cast<QFileDialog*>(w); });
+        // One under a question answered Yes (replace the file?) closes with that answer, though
+        // on a busy machine this timer may find it still open once the question has gone.
+        if (!box->button(QMessageBox::Yes)) {
+            std::erase_if(timer_->seen,
+                          [](const QPointer<QWidget>& w) { return qobject_cast<QFileDialog*>(w); });
+        }
         QTimer::singleShot(0, box, [target] {
             auto* b = qobject_cast<QMessageBox*>(target.data());
             if (!b) {

@@ -41,13 +41,13 @@ for case in empty files; do
   main_window >/dev/null || fail "$case: the main window did not show"
   sleep 0.5
   hold_combination
-  sleep 1.0
+  wait_for has_keyboard '^Screen$' || fail "$case: the region window did not take the keyboard"
   xdo key Return
   sleep 2
   hold_combination
   movie="$HOME/Desktop/Quorvane.mov"
   # The movie is committed at the stop and then opened in its window.
-  for _ in $(seq 1 150); do visible '^Quorvane\.mov' && break; sleep 0.1; done
+  wait_for visible '^Quorvane\.mov' || fail "$case: the movie did not open after the stop"
   kill -0 "$app" 2>/dev/null || fail "$case: the program ended"
   kill "$app"; wait "$app" 2>/dev/null || true
 

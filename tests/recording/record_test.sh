@@ -18,15 +18,14 @@ hold_combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
 
 # Start with the combination; the region window comes up over the desktop and takes the keys.
 hold_combination
-sleep 1.0
+wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
 xdo key Return
 sleep 3
 hold_combination
 # The movie is committed at the stop and opened half a second later.
 movie="$HOME/Desktop/Quorvane.mov"
-for _ in $(seq 1 50); do [ -s "$movie" ] && break; sleep 0.2; done
+wait_for visible '^Quorvane\.mov$' || fail "the movie did not open after the stop"
 [ -s "$movie" ] || fail "no movie in the save folder"
-sleep 1
 
 info=$(ffprobe -v error -select_streams v:0 -count_frames \
   -show_entries stream=codec_name,width,height,nb_read_frames -of default=nw=1 "$movie")
@@ -50,8 +49,9 @@ cmp -s "$work/a.raw" "$work/b.raw" && fail "the frames do not change"
 # Escape cancels a start: no second movie.
 sleep 1
 hold_combination
-sleep 1.0
+wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard again"
 xdo key Escape
+wait_for hidden '^Screen$' || fail "Escape did not close the region window"
 sleep 1
 [ ! -e "$HOME/Desktop/Quorvane 02.mov" ] || fail "a cancelled start made a movie"
 kill -0 "$app" || fail "the program ended"

@@ -37,15 +37,14 @@ start_program() {
 # Starts a recording of the region the main window offers and lets it run about 1.5 seconds.
 start_recording() {
   hold_combination
-  wait_for visible '^Screen$' || fail "the region window did not show"
-  sleep 0.3
+  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
   xdo key Return
   wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
 }
-# Waits up to ten seconds for the program to end; sets rc to its exit code.
+# Waits up to thirty seconds for the program to end; sets rc to its exit code.
 wait_for_end() {
-  for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then
     kill -9 "$app"
     rc="still running"
@@ -148,8 +147,7 @@ pool)
   main_window >/dev/null || fail "the main window did not show"
   sleep 0.5
   hold_combination
-  wait_for visible '^Screen$' || fail "the region window did not show"
-  sleep 0.3
+  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
   xdo key Return
   # The server is killed by the program's seam; from then on the program has five seconds.
   gone=""

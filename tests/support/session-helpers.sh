@@ -1,6 +1,6 @@
 # The ground shared by the shell scripts that drive the real program on a display: sourced right
 # after `set -euo pipefail`. It gives
-#   $work          a scratch folder, removed at exit
+#   $work          a scratch folder, removed at exit once every process the script started ended
 #   $pids          processes to end at exit (with $kill_signal, TERM unless set before sourcing)
 #   a private XDG_CONFIG_HOME and HOME with a Desktop (the save folder), so the user's own
 #   preferences and movies are never touched
@@ -8,8 +8,33 @@
 # shellcheck shell=bash
 work=$(mktemp -d)
 pids=()
+# Ends the processes of $pids and waits until every process the script started in the background
+# has ended: a program that quits on the signal still writes its preferences and commits its
+# movie, into $work. One that has not ended after thirty seconds is killed.
+end_processes() {
+  local p running alive
+  # Only the script's own jobs that still run: a pid that ended may belong to another process now.
+  running=" $(jobs -p | tr '\n' ' ') "
+  for p in "${pids[@]}"; do
+    [[ "$running" == *" $p "* ]] && kill "-${kill_signal:-TERM}" "$p" 2>/dev/null || true
+  done
+  for _ in $(seq 1 300); do
+    alive=0
+    for p in "${pids[@]}"; do
+      [[ "$running" == *" $p "* ]] && kill -0 "$p" 2>/dev/null && alive=1
+    done
+    [ $alive = 0 ] && break
+    sleep 0.1
+  done
+  for p in $(jobs -p); do
+    kill -0 "$p" 2>/dev/null || continue
+    echo "${0##*/}: process $p ($(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null || true)) had not ended; killed" >&2
+    kill -KILL "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
 cleanup() {
-  for p in "${pids[@]}"; do kill "-${kill_signal:-TERM}" "$p" 2>/dev/null || true; done
+  end_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,12 +51,15 @@ xdo() { timeout 5 xdotool "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Whether a window whose title matches is on screen.
 visible() { xdo search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# Runs the command until it succeeds, for about five seconds.
-wait_for() { for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+hidden() { ! visible "$1"; }
+# Whether the window with the keyboard focus has a title that matches.
+has_keyboard() { [[ "$(xdo getwindowfocus getwindowname 2>/dev/null || true)" =~ $1 ]]; }
+# Runs the command until it succeeds, for about fifteen seconds: generous, for a busy machine.
+wait_for() { for _ in $(seq 1 150); do "$@" && return 0; sleep 0.1; done; return 1; }
 
-# Prints the first visible main window, waiting up to ten seconds for one.
+# Prints the first visible main window, waiting up to thirty seconds for one.
 main_window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     local w
     w=$(xdo search --onlyvisible --name '^Tillowen' 2>/dev/null | head -1 || true)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
@@ -40,9 +68,10 @@ main_window() {
   return 1
 }
 
-# Gives the window the keyboard focus and waits until the window manager says it has it.
+# Gives the window the keyboard focus and waits until the window manager says it has it, asking
+# again for about ten seconds.
 activate() {
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 60); do
     xdo windowactivate "$1" >/dev/null 2>&1 || true
     sleep 0.15
     [ "$(xdo getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
