@@ -20,8 +20,9 @@ bool g_lost = false;
 
 // Qt's xcb back end says this when its event processing finds its connection broken, and then
 // calls exit(1). Its Xlib I/O error handler says "The X11 connection broke: <why>" instead, from
-// inside whatever Xlib call found the break (the program makes none on Qt's connection: it talks
-// to it through xcb, which has no callbacks); there the loss is only noted.
+// inside the Xlib call that found the break, and Xlib ends the process after it. The program makes
+// no Xlib call on Qt's connection (it talks to it through xcb, which has no callbacks); Qt makes
+// a few (cursor themes, OpenGL). No save runs inside that call: the loss is only noted there.
 bool SaysConnectionBroke(QtMsgType type, const QString& text) {
     return type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
 }

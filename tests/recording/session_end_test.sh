@@ -223,6 +223,7 @@ toolkit)
   own_server
   start_seamed_program shape 2
   start_recording_on_own_server
+  wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
   xdo keydown F3
   sleep 0.3
