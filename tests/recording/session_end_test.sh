@@ -225,9 +225,9 @@ toolkit)
   start_recording_on_own_server
   wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
-  xdo keydown F3
-  sleep 0.3
-  xdo keyup F3 2>/dev/null || true
+  # Held until the server goes: however slow the capture loop's passes, one of them sees it. The
+  # server may go before xdotool is done with it.
+  xdo keydown F3 2>/dev/null || true
   end_by_seam "at a resize"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a resize: exit code $rc, not 1"; }
   returned "at a resize"
