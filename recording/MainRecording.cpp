@@ -40,6 +40,12 @@ template <class T> std::shared_ptr<T> OpenWindowOf() {
     }
     return nullptr;
 }
+
+bool HoldsNothing(const EditableMovie& movie) {
+    auto video = movie.VideoTrack(1);
+    auto sound = movie.SoundTrack(1);
+    return (!video || video->Duration() <= 0) && (!sound || sound->Duration() <= 0);
+}
 } // namespace
 
 void Main::PushButton1_Action() {
@@ -468,8 +474,22 @@ void Main::SaveRecordingWithoutDisplay() {
     for (const auto& failure : soundFailures_) {
         ReportFailure("The recording's sound", failure);
     }
-    if (kept) {
-        ReportFailure("The display went away during a recording; the movie is saved", path);
+    // Gone before the first frame: the movie holds nothing, and no empty movie stays.
+    const auto file = kept ? m->File() : nullptr;
+    if (kept && HoldsNothing(*m)) {
+        const std::string where = file ? file->AbsolutePath() : path;
+        std::string why;
+        if (!file || !file->IsRegularFile() || file->Delete(&why)) {
+            ReportFailure("The display went away before the recording's first frame",
+                          "nothing was recorded, and \"" + where + "\" was not kept");
+        } else {
+            ReportFailure("The display went away before the recording's first frame; the empty movie \"" +
+                              where + "\" could not be removed",
+                          why);
+        }
+    } else if (kept) {
+        ReportFailure("The display went away during a recording; the movie is saved",
+                      file ? file->AbsolutePath() : path);
     } else {
         ReportFailure("The display went away during a recording; the movie could not be saved: " + path,
                       reason);
@@ -502,12 +522,6 @@ void Main::Retime() {
 }
 
 namespace {
-bool HoldsNothing(const EditableMovie& movie) {
-    auto video = movie.VideoTrack(1);
-    auto sound = movie.SoundTrack(1);
-    return (!video || video->Duration() <= 0) && (!sound || sound->Duration() <= 0);
-}
-
 // The last line of the stop's message: what the movie holds.
 std::string MovieHolds(const std::string& name, const EditableMovie& movie, bool soundWanted,
                        bool soundLost) {

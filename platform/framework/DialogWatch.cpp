@@ -13,14 +13,16 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/framework/KeyboardReturn_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
-// After Qt: Xlib's macros (None, Bool...) would clash with Qt's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace platform::DialogWatch {
 
@@ -76,45 +78,56 @@ bool Unmanaged(const QWindow* window) {
     return window && (window->flags() & Qt::X11BypassWindowManagerHint);
 }
 
+// An xcb reply, freed with it.
+template <class Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
 // Asks the window manager to keep the window, not yet mapped, above the windows it stacks as
 // usual (or no longer to). Qt merges its own window states into those the window already has when
 // it maps it; changing Qt's stays-on-top flag instead would make a new X window under the dialog.
+// Through xcb on Qt's connection: on a display that has gone its calls just fail, and Qt's event
+// processing reports the loss (Xlib would report it from inside the call).
 void SetAboveOthers(QWindow& window, bool above) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) {
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
         return;
     }
-    const auto id = static_cast<::Window>(window.winId());
-    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom aboveAtom = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-    std::vector<Atom> states;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        if (type == XA_ATOM && format == 32) {
-            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-            states.assign(atoms, atoms + count);
-        }
-        XFree(data);
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t aboveAtom = InternAtom(connection, "_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || aboveAtom == XCB_ATOM_NONE) {
+        return;
+    }
+    std::vector<xcb_atom_t> states;
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
     }
     states.erase(std::remove(states.begin(), states.end(), aboveAtom), states.end());
     if (above) {
         states.push_back(aboveAtom);
     }
     if (states.empty()) {
-        XDeleteProperty(display, id, state);
+        xcb_delete_property(connection, id, state);
     } else {
-        XChangeProperty(display, id, state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(states.data()),
-                        static_cast<int>(states.size()));
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.data());
     }
     // Before Qt's map request, which goes out on the same connection.
-    XFlush(display);
+    xcb_flush(connection);
 }
 
 // The window of ours on screen that was last brought forward, other than `dialog` and the windows

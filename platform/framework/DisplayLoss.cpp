@@ -18,10 +18,16 @@ QtMessageHandler g_previous = nullptr;
 bool g_ending = false;
 bool g_lost = false;
 
-// Qt's xcb back end says this (in two wordings) when its connection has broken, and then calls
-// exit(1).
+// Qt's xcb back end says this when its event processing finds its connection broken, and then
+// calls exit(1). Its Xlib I/O error handler says "The X11 connection broke: <why>" instead, from
+// inside the Xlib call that found the break, and Xlib ends the process after it. The program makes
+// no Xlib call on Qt's connection (it talks to it through xcb, which has no callbacks); Qt makes
+// a few (cursor themes, OpenGL). No save runs inside that call: the loss is only noted there.
 bool SaysConnectionBroke(QtMsgType type, const QString& text) {
     return type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
+}
+bool FromEventProcessing(const QString& text) {
+    return text.contains(QLatin1String("Did the X11 server die?"));
 }
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -29,8 +35,13 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         g_previous(type, context, text);
     }
     QCoreApplication* qapp = QCoreApplication::instance();
-    if (SaysConnectionBroke(type, text) && qapp && QThread::currentThread() == qapp->thread()) {
+    if (!SaysConnectionBroke(type, text) || !qapp || QThread::currentThread() != qapp->thread()) {
+        return;
+    }
+    if (FromEventProcessing(text)) {
         EndForLostDisplay();
+    } else {
+        NoteDisplayLost();
     }
 }
 

@@ -8,13 +8,15 @@
 // Where the save runs matters. The break is found inside some call to the display, deep in the
 // program's work: a frame being grabbed, a buffer being made for it, with locks of the platform
 // possibly held and threads (the encoder) waiting on them; the save waits for those threads. So
-// the save never runs inside the call that found the break. Our own connection's loss is only
-// noted there: from then on every call on it fails at once, the callers unwind as from any failed
-// call, and the save runs from the event loop, where no work of the program is under way: the
-// first of a call posted to the loop and the next timer to fire. Qt's connection is different: Qt
-// ends the process right after it reports the break, so its report saves at once. It reports it
-// from the event loop's own processing of display events, which is that same level (its Xlib
-// connection, used only for OpenGL, reports from inside the failed call; we draw with no OpenGL).
+// the save never runs inside the call that found the break, nor inside any library's callback.
+// Our own connection's loss is only noted there: from then on every call on it fails at once, the
+// callers unwind as from any failed call, and the save runs from the event loop, where no work of
+// the program is under way: the first of a call posted to the loop and the next timer to fire.
+// The program talks to Qt's connection only through xcb (shapes, window states), whose calls just
+// fail on a broken connection: Xlib's would report the break from inside the call, and could not
+// even return from it, xcb owning the connection's socket. Qt itself finds the break in its event
+// processing, which is the event loop's level, and ends the process right after: that report
+// saves at once.
 
 namespace platform {
 

@@ -7,12 +7,14 @@
 #include <QRegion>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/WindowImpl_p.h"
 
-// After Qt: Xlib's macros (None, Bool...) would clash with Qt's names.
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -82,13 +84,19 @@ QBitmap ShapeOf(const Picture& picture) {
     return QBitmap::fromImage(bits);
 }
 
+// Asked on Qt's connection through xcb, which only fails when the display has gone (Xlib would
+// report that from inside the call).
 bool DisplayCanShape() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->display()) {
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
         return false;
     }
-    int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(x11->display(), "SHAPE", &opcode, &event, &error) != 0;
+    static const char kName[] = "SHAPE";
+    const auto cookie = xcb_query_extension(connection, std::strlen(kName), kName);
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+    return reply && reply->present;
 }
 
 } // namespace

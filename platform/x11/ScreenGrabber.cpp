@@ -171,7 +171,7 @@ struct ScreenGrabber::Impl {
             shmImage = std::move(header);
         }
         if (!XShmGetImage(dpy, native.root, shmImage.get(), area.x, area.y, AllPlanes)) {
-            throw X11Error("the X server refused a screen grab: " + native.lastErrorText);
+            throw X11Error(native.whyRefused("a screen grab"));
         }
         return shmImage.get();
     }
@@ -180,7 +180,7 @@ struct ScreenGrabber::Impl {
         plainImage.reset(XGetImage(native.dpy(), native.root, area.x, area.y, static_cast<unsigned>(area.w),
                                    static_cast<unsigned>(area.h), AllPlanes, ZPixmap));
         if (!plainImage) {
-            throw X11Error("the X server refused a screen grab: " + native.lastErrorText);
+            throw X11Error(native.whyRefused("a screen grab"));
         }
         return plainImage.get();
     }
@@ -264,7 +264,7 @@ std::shared_ptr<FrameBuffer> ScreenGrabber::ScreenshotRectPooled(int x, int y, i
     if (lease.shmImage && inside == rect) {
         auto& native = impl_->native;
         if (!XShmGetImage(native.dpy(), native.root, lease.shmImage, x, y, AllPlanes)) {
-            throw X11Error("the X server refused a screen grab: " + native.lastErrorText);
+            throw X11Error(native.whyRefused("a screen grab"));
         }
         return std::move(lease.buffer);
     }

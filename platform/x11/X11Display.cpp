@@ -107,6 +107,16 @@ Atom X11Display::Native::atom(const std::string& name) {
     return a;
 }
 
+std::string X11Display::Native::whyRefused(const std::string& what) const {
+    if (lost) {
+        return "the X server has gone: the connection to the display broke";
+    }
+    if (lastErrorText.empty()) {
+        return "the X server refused " + what;
+    }
+    return "the X server refused " + what + ": " + lastErrorText;
+}
+
 X11Display::X11Display(const std::string& name) : native_(std::make_unique<Native>()) {
     const char* wanted = name.empty() ? std::getenv("DISPLAY") : name.c_str();
     native_->display.reset(XOpenDisplay(wanted));

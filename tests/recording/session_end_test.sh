@@ -12,8 +12,14 @@
 #   session_end_test.sh pool <tw_lost_display>
 #     The same X server killed just as the recording's frame pool makes its third shared-memory
 #     segment, with every picture held up in the encoder as on a loaded machine: the program ends
-#     within five seconds of the server, with exit code 1, and the movie holds the two frames
-#     made before.
+#     within five seconds of the server, with exit code 1, the movie holds the two frames made
+#     before, and the message says the server has gone.
+#   session_end_test.sh toolkit <tw_lost_display>
+#     The same X server killed inside a call the program makes on Qt's own connection: as a
+#     recording starts, before its first frame, and as F3 resizes the recorded rectangle under
+#     the camera frame. The call returns (the movie is saved from the event loop, not inside
+#     Xlib), the program ends within five seconds with exit code 1; the first leaves no movie and
+#     says why, the second leaves a readable movie.
 set -euo pipefail
 mode="$1"; exe="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
@@ -90,6 +96,45 @@ kill_server() {
   remove_server_files
 }
 
+# The program with its test seams, on our own server (see LostDisplayProgram.cpp).
+start_seamed_program() {
+  env --default-signal=INT,HUP "$exe" "$server_pid" "$@" 2>"$work/err" & app=$!
+  pids+=($app)
+  main_window >/dev/null || fail "the main window did not show"
+  sleep 0.5
+}
+start_recording_on_own_server() {
+  hold_combination
+  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
+  xdo key Return
+}
+# The server is killed by the program's seam; from then on the program has five seconds. Sets rc
+# to its exit code.
+end_by_seam() {
+  local gone="" state
+  for _ in $(seq 1 100); do
+    state=$(awk '{ print $3 }' "/proc/$server_pid/stat" 2>/dev/null || echo gone)
+    if [ "$state" = Z ] || [ "$state" = gone ]; then gone=yes; break; fi
+    sleep 0.1
+  done
+  [ -n "$gone" ] || { cat "$work/err" >&2; fail "the X server was not killed $1"; }
+  for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    kill -9 "$app"
+    fail "server killed $1: the program still ran five seconds after the X server died"
+  fi
+  rc=0
+  wait "$app" || rc=$?
+  wait "$server_pid" 2>/dev/null || true
+  remove_server_files
+  no_memory_fault "server killed $1"
+}
+# The call that found the break returned: the program did not end inside it.
+returned() {
+  grep -q "the query on Qt's connection returned" "$work/err" ||
+    { cat "$work/err" >&2; fail "server killed $1: the program ended inside the call that found the break"; }
+}
+
 case "$mode" in
 signals)
   for sig in TERM HUP INT; do
@@ -142,36 +187,49 @@ display)
   ;;
 pool)
   own_server
-  env --default-signal=INT,HUP "$exe" "$server_pid" 3 400 2>"$work/err" & app=$!
-  pids+=($app)
-  main_window >/dev/null || fail "the main window did not show"
-  sleep 0.5
-  hold_combination
-  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
-  xdo key Return
-  # The server is killed by the program's seam; from then on the program has five seconds.
-  gone=""
-  for _ in $(seq 1 100); do
-    state=$(awk '{ print $3 }' "/proc/$server_pid/stat" 2>/dev/null || echo gone)
-    if [ "$state" = Z ] || [ "$state" = gone ]; then gone=yes; break; fi
-    sleep 0.1
-  done
-  [ -n "$gone" ] || { cat "$work/err" >&2; fail "the X server was not killed at the third segment"; }
-  for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
-    kill -9 "$app"
-    fail "the program still ran five seconds after the X server died"
-  fi
-  rc=0
-  wait "$app" || rc=$?
-  wait "$server_pid" 2>/dev/null || true
-  remove_server_files
-  no_memory_fault "server killed at a segment"
+  start_seamed_program segment 3 400
+  start_recording_on_own_server
+  end_by_seam "at a segment"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a segment: exit code $rc, not 1"; }
   [ -s "$movie" ] || fail "server killed at a segment: no movie in the save folder"
   frames=$(frames_of "$movie" || true)
   echo "server killed at a segment: ${frames:-no} frames"
   [ "${frames:-0}" -ge 2 ] || { cat "$work/err" >&2; fail "server killed at a segment: the movie is not readable or has ${frames:-no} frames"; }
+  grep -q 'the X server has gone' "$work/err" ||
+    { cat "$work/err" >&2; fail "server killed at a segment: the message does not say the server has gone"; }
+  ! grep -q 'refused' "$work/err" ||
+    { cat "$work/err" >&2; fail "server killed at a segment: the message says the server refused something"; }
+  ;;
+toolkit)
+  # As the recording starts: the camera frame's query, before the first frame.
+  own_server
+  start_seamed_program shape 1
+  start_recording_on_own_server
+  end_by_seam "as a recording starts"
+  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed as a recording starts: exit code $rc, not 1"; }
+  returned "as a recording starts"
+  if compgen -G "$HOME/Desktop/*.mov" >/dev/null; then
+    ls -l "$HOME/Desktop" >&2
+    fail "server killed as a recording starts: an empty movie stays in the save folder"
+  fi
+  ! grep -q 'the movie is saved' "$work/err" ||
+    { cat "$work/err" >&2; fail "server killed as a recording starts: the program says the movie is saved"; }
+  grep -q 'before the recording.s first frame' "$work/err" ||
+    { cat "$work/err" >&2; fail "server killed as a recording starts: the message does not say what happened"; }
+
+  # As F3 resizes the rectangle the camera frame surrounds.
+  own_server
+  start_seamed_program shape 2
+  start_recording_on_own_server
+  wait_for test -e "$movie" || fail "the recording did not start"
+  sleep 1.5
+  # Held until the server goes: however slow the capture loop's passes, one of them sees it. The
+  # server may go before xdotool is done with it.
+  xdo keydown F3 2>/dev/null || true
+  end_by_seam "at a resize"
+  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a resize: exit code $rc, not 1"; }
+  returned "at a resize"
+  check_movie "server killed at a resize"
   ;;
 *)
   fail "unknown case $mode"

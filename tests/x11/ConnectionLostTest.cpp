@@ -10,6 +10,7 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Error.h"
 
+#include <string>
 #include <vector>
 
 using namespace platform::x11;
@@ -29,8 +30,9 @@ TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess)
     EXPECT_FALSE(display.ConnectionLost());
 
     server.Kill();
-    // Every service's calls, each more than once: the grab may report the failure, none waits or
-    // ends the process.
+    // Every service's calls, each more than once: the grabs report the failure, saying the server
+    // has gone; none waits or ends the process.
+    std::vector<std::string> failures;
     for (int i = 0; i < 3; ++i) {
         display.Sync();
         display.RootWidth();
@@ -38,8 +40,18 @@ TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess)
         pointer.Get();
         try {
             grabber.ScreenshotRectInto(0, 0, 64, 64, pixels.data(), 64 * 4);
-        } catch (const X11Error&) {
+        } catch (const X11Error& e) {
+            failures.emplace_back(e.what());
         }
+        try {
+            grabber.ScreenshotRectPooled(0, 0, 64, 64);
+        } catch (const X11Error& e) {
+            failures.emplace_back(e.what());
+        }
+    }
+    EXPECT_FALSE(failures.empty());
+    for (const auto& failure : failures) {
+        EXPECT_EQ(failure, "the X server has gone: the connection to the display broke");
     }
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(display.ConnectionLost());

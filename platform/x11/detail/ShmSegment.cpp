@@ -34,7 +34,7 @@ ShmSegment::ShmSegment(X11Display::Native& native, std::size_t size) : native_(n
     shmctl(info_.shmid, IPC_RMID, nullptr);
     if (refused) {
         shmdt(info_.shmaddr);
-        throw X11Error("the X server refused the shared memory segment: " + native_.lastErrorText);
+        throw X11Error(native_.whyRefused("the shared memory segment"));
     }
     attachedToServer_ = true;
 }

@@ -29,6 +29,9 @@ struct X11Display::Native {
     bool lost = false;
 
     Display* dpy() const { return display.get(); }
+    // Why a request for `what` ("a screen grab") failed: the server's error, or that the server
+    // has gone.
+    std::string whyRefused(const std::string& what) const;
     Atom atom(const std::string& name);
     // The root window's size as the server has it now (it changes when screens are added).
     void rootSize(int& width, int& height);
