@@ -120,7 +120,7 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
         }
     }
     // Silence for empty edits and whatever the media could not fill.
-    pending_.resize(before + static_cast<std::size_t>(step * frameBytes_), 0);
+    pending_.resize(before + static_cast<std::size_t>(step * frameBytes_), form_.silence());
     doneInEdit_ += step;
     if (doneInEdit_ >= total) {
         editStart_ += e.duration;
