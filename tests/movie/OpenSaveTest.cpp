@@ -342,14 +342,20 @@ TEST_P(MovieSoundForms, CutAndSaveKeepEverySampleAsItWas) {
     const std::size_t frameBytes = std::string(c.codec) == "pcm_u8" ? 2 : 4;
     ASSERT_EQ(before.size(), 2 * static_cast<std::size_t>(c.rate) * frameBytes);
     auto movie = Movie::open(source);
-    // The pictures from 0.4 s to 0.8 s cut: every sample before and after stays as it was.
-    movie->setSelection({movie->secondsToTime(0.4), movie->secondsToTime(0.4)});
+    // A third of a second cut from a third of a second on, where no sample starts: the sample
+    // nearest each end of the cut starts it, as the media's clock counts from the start.
+    const TimeValue start = movie->secondsToTime(1.0 / 3);
+    const TimeValue end = movie->secondsToTime(2.0 / 3);
+    movie->setSelection({start, end - start});
     movie->cut();
     const auto copy = dir / "copy.mov";
     movie->flatten(copy);
     movie->commitChanges();
-    const std::size_t cutStart = static_cast<std::size_t>(c.rate) * 2 / 5 * frameBytes;
-    const std::size_t cutEnd = static_cast<std::size_t>(c.rate) * 4 / 5 * frameBytes;
+    const auto sampleAt = [&](TimeValue t) {
+        return static_cast<std::size_t>(std::llround(static_cast<double>(t) * c.rate / movie->timeScale()));
+    };
+    const std::size_t cutStart = sampleAt(start) * frameBytes;
+    const std::size_t cutEnd = sampleAt(end) * frameBytes;
     for (const auto& file : {copy, source}) {
         SCOPED_TRACE(file.filename().string());
         EXPECT_EQ(
