@@ -43,6 +43,11 @@ void app::OpenMovie(const FolderItemPtr& f) {
         w->SizeTo(ToInteger(w->NewWidth / 2.0), ToInteger(w->NewHeight / 2.0));
     }
     w->Show();
+    if (const std::string lacking = movie->UnreadPart(); !lacking.empty()) {
+        // It opened with what could be read: say what it lacks, which Save As and Export leave
+        // out too.
+        MsgBox("Only part of the movie can be read\n\n" + lacking);
+    }
 }
 
 void app::Event_OpenDocument(FolderItemPtr item) {

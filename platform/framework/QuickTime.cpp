@@ -86,6 +86,10 @@ EditableMoviePtr EditableMovie::OpenEditableMovie(const FolderItem& file, std::s
     return std::make_shared<EditableMovie>(m);
 }
 
+std::string EditableMovie::UnreadPart() const {
+    return movie_->unreadPart();
+}
+
 EditableMoviePtr EditableMovie::CreateMovie(const FolderItem& file, std::string* reason) {
     try {
         return std::make_shared<EditableMovie>(tillowen::movie::Movie::create(file.Path()));

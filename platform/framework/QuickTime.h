@@ -74,6 +74,9 @@ public:
     // A movie file opened for editing; nil when it is no movie the library can read. The
     // reason, when asked for, says why in a short text that names the file.
     static EditableMoviePtr OpenEditableMovie(const FolderItem& file, std::string* reason = nullptr);
+    // What of an opened file could not be read and is not in the movie, in a short text that
+    // names the file; empty when the movie holds all of it.
+    std::string UnreadPart() const;
     // A new, empty movie recording into the file; nil when it cannot be made (reason as above,
     // naming the folder when the folder refuses), and then no file is left behind.
     static EditableMoviePtr CreateMovie(const FolderItem& file, std::string* reason = nullptr);

@@ -44,7 +44,15 @@ void EditList::append(const Edit& edit) {
     mergeAround(edits_.size() - 1);
 }
 
-std::size_t EditList::splitAt(TimeValue t) {
+void EditList::split(TimeValue start, TimeValue end, const SplitPlace& place) {
+    for (const TimeValue t : {start, end}) {
+        if (t > 0 && t < duration_) {
+            splitAt(t, place);
+        }
+    }
+}
+
+std::size_t EditList::splitAt(TimeValue t, const SplitPlace& place) {
     TimeValue start = 0;
     std::size_t i = 0;
     if (hintIndex_ < edits_.size() && t >= hintStart_) {
@@ -63,7 +71,10 @@ std::size_t EditList::splitAt(TimeValue t) {
             Edit second = e;
             second.duration = e.duration - first;
             if (!e.empty()) {
-                const TimeValue mediaFirst = mulDiv(first, e.mediaDuration, e.duration);
+                TimeValue mediaFirst = mulDiv(first, e.mediaDuration, e.duration);
+                if (const auto at = place ? place(e, start, t) : std::nullopt) {
+                    mediaFirst = std::clamp<TimeValue>(*at - e.mediaTime, 0, e.mediaDuration);
+                }
                 second.mediaTime = e.mediaTime + mediaFirst;
                 second.mediaDuration = e.mediaDuration - mediaFirst;
                 e.mediaDuration = mediaFirst;

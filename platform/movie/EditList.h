@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     void insert(TimeValue at, const std::vector<Edit>& edits);
     void insertEmpty(TimeValue at, TimeValue length);
     void remove(TimeValue start, TimeValue length);
+    // Where an edit split at movie time t starts in its media: given the edit, the movie time it
+    // starts at and t; nothing where the share of the edit's media time is right.
+    using SplitPlace = std::function<std::optional<TimeValue>(const Edit&, TimeValue editStart, TimeValue t)>;
+    // Makes edit boundaries at `start` and `end`, the media times of the splits placed by
+    // `place`.
+    void split(TimeValue start, TimeValue end, const SplitPlace& place);
     // The stretch [start, start + length) as edits; time past the end comes back as empty.
     std::vector<Edit> extract(TimeValue start, TimeValue length) const;
     // Retimes [start, start + oldDuration) to last newDuration; later edits move accordingly.
@@ -75,7 +82,7 @@ public:
 private:
     // Makes an edit boundary at t (0 <= t <= duration) and returns the index of the edit that
     // starts there (edits_.size() at the end).
-    std::size_t splitAt(TimeValue t);
+    std::size_t splitAt(TimeValue t, const SplitPlace& place = {});
     void mergeAround(std::size_t index);
     static bool continues(const Edit& a, const Edit& b);
 

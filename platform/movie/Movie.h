@@ -66,6 +66,10 @@ public:
     TimeValue currentTime() const { return currentTime_; }
     void setCurrentTime(TimeValue t) { currentTime_ = t; }
 
+    // What of the file the movie was opened from could not be read and is not in the movie (the
+    // file named, then why); empty when it holds all of it.
+    const std::string& unreadPart() const { return unreadPart_; }
+
     // Tracks, counted from 1 as the program counts them; null when there is no such track.
     int trackCount() const { return static_cast<int>(tracks_.size()); }
     std::shared_ptr<Track> track(int index) const;
@@ -154,6 +158,7 @@ private:
     std::shared_ptr<DataFile> recordingFile_;
     std::int64_t recordingDataStart_ = 0;
     std::unique_ptr<FrameReader> frames_;
+    std::string unreadPart_;
 
     friend class MovieOpener;
 };

@@ -214,6 +214,32 @@ void Track::appendSamples(const std::int16_t* interleaved, std::size_t frames) {
     edits_.append(Edit{movieTime, 0, soundFrames_, 0});
 }
 
+void Track::deleteSegment(TimeValue start, TimeValue duration) {
+    const auto movie = this->movie();
+    if (isSound() && movie && duration > 0) {
+        // Sound played at its own speed is cut on its own clock: the sample that starts each side
+        // of the cut is the one the movie time falls nearest, counted from where the edit starts
+        // in the movie, not from a share of the edit that earlier cuts have rounded.
+        const std::int64_t movieScale = movie->timeScale();
+        edits_.split(start, start + duration,
+                     [&](const Edit& e, TimeValue editStart, TimeValue t) -> std::optional<TimeValue> {
+                         if (e.empty() || e.mediaIndex >= static_cast<int>(medias_.size())) {
+                             return std::nullopt;
+                         }
+                         const std::int64_t mediaScale =
+                             medias_[static_cast<std::size_t>(e.mediaIndex)]->timeScale();
+                         const __int128 apart = static_cast<__int128>(e.mediaDuration) * movieScale -
+                                                static_cast<__int128>(e.duration) * mediaScale;
+                         if ((apart < 0 ? -apart : apart) > std::max(movieScale, mediaScale)) {
+                             return std::nullopt; // played faster or slower
+                         }
+                         return e.mediaTime + mulDiv(t, mediaScale, movieScale) -
+                                mulDiv(editStart, mediaScale, movieScale);
+                     });
+    }
+    edits_.remove(start, duration);
+}
+
 void Track::appendSoundTrackSegment(const Track& source, double startSeconds, double durationSeconds) {
     auto from = source.movie();
     if (!from) {

@@ -55,7 +55,7 @@ public:
 
     // Segment edits on this track alone, in movie time (source times in the source's movie time).
     void insertSegment(const Track& source, TimeValue sourceStart, TimeValue sourceDuration, TimeValue at);
-    void deleteSegment(TimeValue start, TimeValue duration) { edits_.remove(start, duration); }
+    void deleteSegment(TimeValue start, TimeValue duration);
     void insertEmptySegment(TimeValue at, TimeValue duration) { edits_.insertEmpty(at, duration); }
     bool scaleSegment(TimeValue start, TimeValue oldDuration, TimeValue newDuration) {
         return edits_.scale(start, oldDuration, newDuration);

@@ -274,6 +274,47 @@ TEST(MovieDamagedFiles, OpenWithWhatCanBeReadOrSayWhatIsWrong) {
     EXPECT_EQ(error, "\u201c" + killed.string() + "\u201d: the file ends early");
 }
 
+// Files whose tables place their pictures where no picture can be read: each opens with all its
+// sound, says it lacks its pictures, and its copy holds what it holds; a header that ends only
+// in its notes opens whole.
+TEST(MovieDamagedFiles, OpenWithAllTheirSoundAndSayWhatTheyLack) {
+    test::TempFolder dir;
+    const auto mp4 = dir / "last.mp4";
+    const auto fast = dir / "first.mp4";
+    const auto mov = dir / "last.mov";
+    run("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i "
+        "sine=frequency=440:duration=2 -c:v libx264 -g 100 -c:a aac '" +
+        mp4.string() + "' && ffmpeg -v error -i '" + mp4.string() + "' -c copy -movflags +faststart '" +
+        fast.string() + "' && ffmpeg -v error -i '" + mp4.string() + "' -c:v mjpeg -c:a pcm_s16le '" +
+        mov.string() + "'");
+    const auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& c : testsupport::MisplacedPictures(bytes(mp4), bytes(fast), bytes(mov))) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / (c.name.rfind("header moved", 0) == 0 ? "damaged.mov" : "damaged.mp4");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string error;
+        auto movie = Movie::open(file, error);
+        ASSERT_TRUE(movie) << error;
+        EXPECT_EQ(movie->unreadPart(),
+                  c.lacks.empty() ? "" : "\u201c" + file.string() + "\u201d: " + c.lacks);
+        ASSERT_TRUE(movie->soundTrack(1));
+        EXPECT_NEAR(movie->soundTrack(1)->durationSeconds(), 2.0, 0.05);
+        EXPECT_EQ(!movie->videoTrack(1), !c.lacks.empty());
+        const auto copy = dir / "copy.mov";
+        ASSERT_TRUE(movie->flatten(copy, {}, error)) << error;
+        EXPECT_EQ(probe(copy, "-show_entries stream=codec_type"),
+                  c.lacks.empty() ? "video\naudio\n" : "audio\n");
+        EXPECT_NEAR(std::stod(probe(copy, "-select_streams a -show_entries stream=duration")), 2.0, 0.05);
+        if (c.lacks.empty()) {
+            EXPECT_EQ(countFrames(copy), 20);
+        }
+        std::filesystem::remove(file);
+    }
+}
+
 // Sample tables keep reordering offsets and durations in 32 bits: a file whose pictures are shown
 // 7 hours after they are decoded (2^31 units of its 90 kHz clock) is refused with the reason,
 // never opened with the times wrapped round.

@@ -76,11 +76,20 @@ TEST_F(MovieOpened, HasItsSizeDurationAndTracks) {
 TEST_F(MovieOpened, FilesThatAreNoMoviesAreRefusedWithAMessage) {
     const auto text = dir / "notes.mov";
     std::ofstream(text) << "just some text, not a movie\n";
-    for (const auto& file : {text, dir / "missing.mov"}) {
+    std::string random(4096, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    std::ofstream(dir / "random.mp4", std::ios::binary) << random;
+    std::ofstream(dir / "seven.mov", std::ios::binary) << "1234567";
+    for (const auto& file : {text, dir / "random.mp4", dir / "seven.mov"}) {
         std::string error;
         EXPECT_FALSE(Movie::open(file, error)) << file;
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error, "\u201c" + file.string() + "\u201d: it is not a movie file");
     }
+    std::string error;
+    EXPECT_FALSE(Movie::open(dir / "missing.mov", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_THROW(Movie::open(text), MovieError);
 }
 
@@ -307,6 +316,67 @@ TEST_F(MovieOpened, SurroundSoundKeepsItsChannelsRateAndDepth) {
                   (dir / "copy.mp4").string() + "'"),
               "aac,96000,6\n");
 }
+
+// Sound at the depth and rate it was made: 8-bit sound stays 8-bit, and a cut at any rate leaves
+// the samples before it and after it exactly as they were, none moved and none added.
+struct SoundFormCase {
+    const char* name;
+    const char* codec; // as ffmpeg and ffprobe name it
+    int rate;
+};
+
+class MovieSoundForms : public ::testing::TestWithParam<SoundFormCase> {};
+
+TEST_P(MovieSoundForms, CutAndSaveKeepEverySampleAsItWas) {
+    const SoundFormCase c = GetParam();
+    test::TempFolder dir;
+    const auto source = dir / "sound.mov";
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
+        "'aevalsrc=0.8*sin(440*2*PI*t)|0.5*sin(550*2*PI*t):s=" +
+        std::to_string(c.rate) + "' -t 2 -c:v mjpeg -c:a " + c.codec + " '" + source.string() + "'");
+    const auto samples = [&](const std::filesystem::path& file) {
+        return run("ffmpeg -v error -i '" + file.string() + "' -map 0:a -c:a " + c.codec + " -f " +
+                   std::string(c.codec).substr(4) + " -");
+    };
+    const std::string before = samples(source);
+    const std::size_t frameBytes = std::string(c.codec) == "pcm_u8" ? 2 : 4;
+    ASSERT_EQ(before.size(), 2 * static_cast<std::size_t>(c.rate) * frameBytes);
+    auto movie = Movie::open(source);
+    // A third of a second cut from a third of a second on, where no sample starts: the sample
+    // nearest each end of the cut starts it, as the media's clock counts from the start.
+    const TimeValue start = movie->secondsToTime(1.0 / 3);
+    const TimeValue end = movie->secondsToTime(2.0 / 3);
+    movie->setSelection({start, end - start});
+    movie->cut();
+    const auto copy = dir / "copy.mov";
+    movie->flatten(copy);
+    movie->commitChanges();
+    const auto sampleAt = [&](TimeValue t) {
+        return static_cast<std::size_t>(std::llround(static_cast<double>(t) * c.rate / movie->timeScale()));
+    };
+    const std::size_t cutStart = sampleAt(start) * frameBytes;
+    const std::size_t cutEnd = sampleAt(end) * frameBytes;
+    for (const auto& file : {copy, source}) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(
+            run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
+                "-of csv=p=0 '" +
+                file.string() + "'"),
+            std::string(c.codec) + "," + std::to_string(c.rate) + ",2\n");
+        const std::string after = samples(file);
+        ASSERT_EQ(after.size(), before.size() - (cutEnd - cutStart));
+        EXPECT_TRUE(after.compare(0, cutStart, before, 0, cutStart) == 0);
+        EXPECT_TRUE(after.compare(cutStart, std::string::npos, before, cutEnd, std::string::npos) == 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movie, MovieSoundForms,
+                         ::testing::Values(SoundFormCase{"Unsigned8Bit", "pcm_u8", 44100},
+                                           SoundFormCase{"Unsigned8BitAt8kHz", "pcm_u8", 8000},
+                                           SoundFormCase{"At8kHz", "pcm_s16le", 8000},
+                                           SoundFormCase{"At11025Hz", "pcm_s16le", 11025},
+                                           SoundFormCase{"At22050Hz", "pcm_s16le", 22050}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Save keeps the movie's one undo: the state before the edit still reads the file that the save
 // replaced, until a later edit replaces that undo.

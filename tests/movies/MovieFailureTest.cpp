@@ -317,6 +317,73 @@ TEST_F(MovieFailureTest, DamagedFilesOpenWithWhatCanBeReadOrAreRefused) {
     }
 }
 
+// Damaged files whose pictures cannot be read open with all their sound and say so; Save As and
+// Export then hold the same: that sound, and no pictures. One whose header ends only in its notes
+// opens whole.
+TEST_F(MovieFailureTest, DamagedFilesSayWhatTheyLackAndSaveAsAndExportAgree) {
+    const fs::path mp4 = dir / "last.mp4";
+    const fs::path fast = dir / "first.mp4";
+    testsupport::CommandOutput(
+        "ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10:duration=2 -f lavfi -i "
+        "sine=frequency=440:duration=2 -c:v libx264 -g 100 -c:a aac '" +
+        mp4.string() + "' && ffmpeg -v error -i '" + mp4.string() + "' -c copy -movflags +faststart '" +
+        fast.string() + "'");
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10;
+    const auto streams = [](const fs::path& file) {
+        return testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
+                                          file.string() + "'");
+    };
+    const auto soundSeconds = [](const fs::path& file) {
+        return std::atof(testsupport::CommandOutput("ffprobe -v error -select_streams a -show_entries "
+                                                    "stream=duration -of csv=p=0 '" +
+                                                    file.string() + "'")
+                             .c_str());
+    };
+    for (const auto& c : testsupport::MisplacedPictures(testapp::ReadFile(mp4), testapp::ReadFile(fast),
+                                                        testapp::ReadFile(movie))) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / (c.name.rfind("header moved", 0) == 0 ? "Damaged.mov" : "Damaged.mp4");
+        testapp::WriteFile(file, c.bytes);
+        std::shared_ptr<MovieW> w;
+        {
+            moviestest::DialogAnswerer answerer;
+            w = Open(file);
+            const std::vector<std::string> said =
+                c.lacks.empty() ? std::vector<std::string>{}
+                                : std::vector<std::string>{"Only part of the movie can be read\n\n\u201c" +
+                                                           file.string() + "\u201d: " + c.lacks};
+            EXPECT_EQ(answerer.Messages(), said);
+        }
+        ASSERT_TRUE(w);
+        EXPECT_NEAR(w->tmovie->Duration(), 2.0, 0.05);
+        const fs::path copy = dir / "Damaged copy.mov";
+        const fs::path exported = dir / "Damaged export.mp4";
+        fs::remove(copy);
+        fs::remove(exported);
+        {
+            moviestest::DialogAnswerer answerer(copy);
+            w->RunMenuHandler("FileSaveAs");
+            EXPECT_EQ(answerer.Messages(), std::vector<std::string>{});
+        }
+        {
+            moviestest::FormatPicker format("MPEG-4 (H.264, AAC)");
+            moviestest::DialogAnswerer answerer(exported);
+            EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+            EXPECT_EQ(answerer.Messages(), std::vector<std::string>{});
+        }
+        const std::string kinds = c.lacks.empty() ? "video\naudio\n" : "audio\n";
+        EXPECT_EQ(streams(copy), kinds);
+        EXPECT_EQ(streams(exported), kinds);
+        EXPECT_NEAR(soundSeconds(copy), w->tmovie->Duration(), 0.05);
+        EXPECT_NEAR(soundSeconds(exported), w->tmovie->Duration(), 0.1);
+        if (c.lacks.empty()) {
+            EXPECT_EQ(ProbeMovie(copy).frames, 20);
+        }
+        w->Close();
+    }
+}
+
 // The samples of an open movie gone from its file (cut short under the window): Save, Save As
 // and Export each fail saying so, and leave no file.
 TEST_F(MovieFailureTest, SamplesGoneUnderTheWindowAreReported) {

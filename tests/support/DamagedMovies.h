@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -11,7 +12,8 @@ namespace testsupport {
 struct DamagedMovie {
     std::string name;
     std::string bytes;
-    std::string says; // the reason it is refused; empty where it opens with what it holds
+    std::string says;       // the reason it is refused; empty where it opens with what it holds
+    std::string lacks = {}; // what it opens without, as the movie says it; empty where it lacks nothing
 };
 
 namespace damaged {
@@ -26,6 +28,13 @@ inline std::size_t AtomEnd(const std::string& bytes, const char* type) {
         size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
     }
     return at + size;
+}
+// The bytes with the 32-bit word at `at` replaced.
+inline std::string WithWord(std::string bytes, std::size_t at, std::uint32_t word) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(word >> (24 - 8 * i) & 0xff);
+    }
+    return bytes;
 }
 } // namespace damaged
 
@@ -54,6 +63,47 @@ inline std::vector<DamagedMovie> DamagedMovies(const std::string& headerLast,
                                    (headerFirst.size() - AtomEnd(headerFirst, "moov")) / 2),
          ""},
     };
+}
+
+// Files whose samples are all there but whose tables place the pictures wrongly: each opens with
+// all its sound and without its pictures, saying so. `mp4HeaderLast` and `mp4HeaderFirst`: an
+// MPEG-4 movie of H.264 pictures (one key picture, then pictures that depend on it) and sound, as
+// ffmpeg writes it and in fast start; `movHeaderLast`: a QuickTime movie, header last.
+inline std::vector<DamagedMovie> MisplacedPictures(const std::string& mp4HeaderLast,
+                                                   const std::string& mp4HeaderFirst,
+                                                   const std::string& movHeaderLast) {
+    using damaged::AtomEnd;
+    using damaged::AtomStart;
+    using damaged::WithWord;
+    const char* lacks = "its pictures cannot be read";
+    std::vector<DamagedMovie> out;
+    const std::vector<std::pair<std::string, const std::string*>> forms = {{"header last", &mp4HeaderLast},
+                                                                           {"header first", &mp4HeaderFirst}};
+    for (const auto& [form, file] : forms) {
+        const std::string& bytes = *file;
+        // The first picture track's tables come first. Its first chunk placed past the end of the
+        // file: the key picture is gone, the pictures after it show nothing.
+        out.push_back(
+            {"first picture chunk past the end, " + form,
+             WithWord(bytes, AtomStart(bytes, "stco") + 16, static_cast<std::uint32_t>(bytes.size() + 4096)),
+             "", lacks});
+        // Its sample-to-chunk table starting at chunk 0, which no file has.
+        out.push_back({"sample-to-chunk table from chunk 0, " + form,
+                       WithWord(bytes, AtomStart(bytes, "stsc") + 16, 0), "", lacks});
+    }
+    // The movie header moved before the samples without moving the samples' places with it.
+    const std::size_t mdat = AtomStart(movHeaderLast, "mdat");
+    const std::size_t moov = AtomStart(movHeaderLast, "moov");
+    const std::size_t moovEnd = AtomEnd(movHeaderLast, "moov");
+    out.push_back({"header moved before the samples",
+                   movHeaderLast.substr(0, mdat) + movHeaderLast.substr(moov, moovEnd - moov) +
+                       movHeaderLast.substr(mdat, moov - mdat) + movHeaderLast.substr(moovEnd),
+                   "", lacks});
+    // The last byte of the movie header gone: it ends in the notes after the tracks, and every
+    // sample is there.
+    out.push_back(
+        {"last byte of the header gone", mp4HeaderLast.substr(0, mp4HeaderLast.size() - 1), "", ""});
+    return out;
 }
 
 } // namespace testsupport

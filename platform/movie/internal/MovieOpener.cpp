@@ -7,6 +7,8 @@
 #include "Media.h"
 #include "Movie.h"
 #include "MovieError.h"
+#include "OpenDecoder.h"
+#include "SamplePacket.h"
 #include "TimeArithmetic.h"
 #include "Track.h"
 #include "common/RegularFile.h"
@@ -60,6 +62,36 @@ enum class QuickTimeHeader {
     Missing,      // no movie header, or one the file ends inside
 };
 
+// Whether a movie header that the file ends inside (it starts at `at`) still holds all that is
+// needed to read its samples: its own header and its tracks, whole, before the part that is gone
+// (often no more than the notes that follow the tracks).
+bool tracksWhole(const DataFile& file, std::int64_t at) {
+    const std::int64_t end = file.end();
+    bool movieHeader = false;
+    bool track = false;
+    while (at + 8 <= end) {
+        std::uint8_t head[8] = {};
+        if (file.readSome(at, 8, head) < 8) {
+            return false;
+        }
+        const std::int64_t length =
+            static_cast<std::int64_t>(std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
+                                      std::uint32_t{head[2]} << 8 | std::uint32_t{head[3]});
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (length < 8) {
+            return false;
+        }
+        if (length > end - at) {
+            // The atom the file ends in: what is cut off must be no track and no movie header.
+            return type != "trak" && type != "mvhd" && movieHeader && track;
+        }
+        movieHeader = movieHeader || type == "mvhd";
+        track = track || type == "trak";
+        at += length;
+    }
+    return movieHeader && track;
+}
+
 QuickTimeHeader quickTimeHeader(const DataFile& file) {
     const auto word = [](const std::uint8_t* b, int n) {
         std::uint64_t v = 0;
@@ -96,7 +128,8 @@ QuickTimeHeader quickTimeHeader(const DataFile& file) {
         }
         const bool within = length >= 8 && length <= static_cast<std::uint64_t>(end - at);
         if (type == "moov") {
-            return within ? QuickTimeHeader::Whole : QuickTimeHeader::Missing;
+            const std::int64_t inside = at + (word(head, 4) == 1 ? 16 : 8);
+            return within || tracksWhole(file, inside) ? QuickTimeHeader::Whole : QuickTimeHeader::Missing;
         }
         if (!within) {
             break;
@@ -152,6 +185,11 @@ Input openInput(const std::filesystem::path& path) {
             (code == AVERROR(ENOMEM) || code == AVERROR_INVALIDDATA)) {
             // Counts in its tables that no memory holds, or tables that contradict themselves.
             return unreadable(path, "its movie header is damaged");
+        }
+        if (header == QuickTimeHeader::NotQuickTime && readingHeader &&
+            (code == AVERROR_INVALIDDATA || code == AVERROR_DEMUXER_NOT_FOUND)) {
+            // No reader knows what the file holds: text, random bytes, a file of a few bytes.
+            return unreadable(path, "it is not a movie file");
         }
         return unreadable(path, ff::errorText(code));
     };
@@ -267,10 +305,26 @@ public:
     }
 
     // Reads every packet once for its place and times; samples of other containers are copied
-    // into the scratch file on the way.
-    void readPackets() {
+    // into the scratch file on the way. In a QuickTime file a sample whose place lies outside the
+    // file fails on its own: the reader has moved past it, and the samples after it are read on,
+    // up to as many failures as the file's tables hold samples. A disk that refuses a read ends
+    // the reading.
+    void readPackets(const FileReadIo& io) {
+        std::int64_t tableSamples = 0;
+        for (unsigned i = 0; i < input_->nb_streams; ++i) {
+            tableSamples += std::max(0, avformat_index_get_entries_count(input_->streams[i]));
+        }
+        std::int64_t read = 0;
+        std::int64_t failures = 0;
         ff::PacketPtr pkt = ff::makePacket();
-        while (av_read_frame(input_, pkt.get()) >= 0) {
+        while (true) {
+            if (av_read_frame(input_, pkt.get()) < 0) {
+                if (!inPlace_ || io.readFailed() || ++failures + read > tableSamples) {
+                    break;
+                }
+                continue;
+            }
+            ++read;
             auto it = streams_.find(pkt->stream_index);
             if (it != streams_.end() && pkt->size > 0) {
                 try {
@@ -488,6 +542,93 @@ private:
     std::int64_t dropped_ = 0; // samples left out: their bytes are not in the file
 };
 
+namespace {
+
+// Whether a video track's media holds pictures that can be read: its samples may be in the file
+// and still hold no picture (their places in the file are wrong, or the pictures they depend on
+// are gone), which a decoder that hides its errors would show as noise. One of the first few key
+// pictures, and the pictures after it until one comes out, must decode without an error. A
+// track whose decoder cannot even be started keeps its samples: they are copied as they are.
+bool picturesReadable(const Media& media) {
+    constexpr int kKeyPictures = 3;
+    constexpr std::size_t kSamplesPerTry = 64;
+    ff::CodecPtr codec;
+    try {
+        codec = openDecoder(media.codec().parameters(), AVRational{1, static_cast<int>(media.timeScale())}, 1,
+                            "decoder");
+    } catch (const MovieError&) {
+        return true;
+    }
+    codec->err_recognition |= AV_EF_EXPLODE;
+    const ff::PacketPtr packet = ff::makePacket();
+    const ff::FramePtr frame = ff::makeFrame();
+    // One picture decoded from the key picture `first` on: true when it comes out whole, false
+    // on the first error.
+    const auto decodesFrom = [&](std::size_t first, std::size_t count) {
+        avcodec_flush_buffers(codec.get());
+        for (std::size_t i = first; i <= count && i < first + kSamplesPerTry; ++i) {
+            int rc = 0;
+            if (i < count) {
+                loadSamplePacket(packet.get(), media, media.sample(i));
+                rc = avcodec_send_packet(codec.get(), packet.get());
+            } else {
+                rc = avcodec_send_packet(codec.get(), nullptr); // the last samples: drain
+            }
+            if (rc < 0 && rc != AVERROR(EAGAIN)) {
+                return false;
+            }
+            rc = avcodec_receive_frame(codec.get(), frame.get());
+            if (rc == 0) {
+                const bool whole = !(frame->flags & AV_FRAME_FLAG_CORRUPT) && frame->decode_error_flags == 0;
+                av_frame_unref(frame.get());
+                return whole;
+            }
+            if (rc != AVERROR(EAGAIN)) {
+                return false;
+            }
+        }
+        return false;
+    };
+    const std::size_t count = media.sampleCount();
+    int tries = 0;
+    for (std::size_t i = 0; i < count && tries < kKeyPictures; ++i) {
+        if (!media.sample(i).sync) {
+            continue;
+        }
+        ++tries;
+        try {
+            if (decodesFrom(i, count)) {
+                return true;
+            }
+        } catch (const MovieError&) {
+            // Its bytes could not be read: try the next key picture.
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void MovieOpener::dropUnreadablePictures(Movie& movie, const std::filesystem::path& path) {
+    bool lost = false;
+    const std::vector<std::shared_ptr<Track>> tracks = movie.tracks();
+    for (const auto& track : tracks) {
+        if (track->isVideo() && !track->medias().empty() && !picturesReadable(*track->medias().front())) {
+            movie.removeTrack(track);
+            lost = true;
+        }
+    }
+    if (!lost) {
+        return;
+    }
+    const bool anyLeft = std::any_of(movie.tracks().begin(), movie.tracks().end(),
+                                     [](const auto& t) { return !t->medias().empty(); });
+    if (!anyLeft) {
+        throw unreadable(path, "its pictures cannot be read");
+    }
+    movie.unreadPart_ = unreadable(path, "its pictures cannot be read").what();
+}
+
 std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     Input input = openInput(path);
     Opening opening(path, input.format.get());
@@ -501,10 +642,12 @@ std::shared_ptr<Movie> MovieOpener::open(const std::filesystem::path& path) {
     }
     opening.openData(input.file);
     if (!opening.readIndex()) {
-        opening.readPackets();
+        opening.readPackets(*input.io);
     }
     opening.checkSamplesLeft();
-    return opening.makeMovie();
+    auto movie = opening.makeMovie();
+    dropUnreadablePictures(*movie, path);
+    return movie;
 }
 
 } // namespace tillowen::movie

@@ -16,6 +16,9 @@ public:
 
 private:
     class Opening; // one file being read, job by job
+    // Video tracks none of whose pictures can be read go; the movie opens with what is left (its
+    // sound) and says what it lacks. A movie left with nothing is refused.
+    static void dropUnreadablePictures(Movie& movie, const std::filesystem::path& path);
 };
 
 } // namespace tillowen::movie

@@ -33,7 +33,13 @@ PcmForm PcmForm::of(const AVCodecParameters* source) {
     if (bits <= 0 && packed != AV_SAMPLE_FMT_NONE) {
         bits = 8 * av_get_bytes_per_sample(packed);
     }
-    if (bits > 16) {
+    if (bits > 0 && bits <= 8) {
+        // 8-bit sound is written as QuickTime keeps it, unsigned: a signed source only moves by
+        // half the range.
+        form.format_ = AV_SAMPLE_FMT_U8;
+        form.codec_ = AV_CODEC_ID_PCM_U8;
+        form.bits_ = 8;
+    } else if (bits > 16) {
         form.format_ = AV_SAMPLE_FMT_S32;
         form.codec_ = bits <= 24 ? AV_CODEC_ID_PCM_S24LE : AV_CODEC_ID_PCM_S32LE;
         form.bits_ = bits <= 24 ? 24 : 32;
@@ -45,6 +51,10 @@ PcmForm PcmForm::forPlaying(const AVCodecParameters* source) {
     PcmForm form;
     form.channels_ = std::clamp(source->ch_layout.nb_channels, 1, 2);
     return form;
+}
+
+std::uint8_t PcmForm::silence() const {
+    return format_ == AV_SAMPLE_FMT_U8 ? 0x80 : 0;
 }
 
 int PcmForm::bytesPerFrame() const {

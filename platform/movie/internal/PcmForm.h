@@ -14,8 +14,8 @@ public:
     PcmForm() = default;
     // The sound as its source holds it: its channels in its layout, and a depth that loses nothing
     // of its samples: 24 or 32 bits for deeper integers, floating point for floating-point
-    // samples. Lossy codecs, which decode to no depth of their own, and integers of 16 bits or
-    // fewer give 16 bits.
+    // samples, 8 bits for 8-bit integers. Lossy codecs, which decode to no depth of their own,
+    // and other integers of 16 bits or fewer give 16 bits.
     static PcmForm of(const AVCodecParameters* source);
     // What the sound player takes: 16-bit, mono or stereo.
     static PcmForm forPlaying(const AVCodecParameters* source);
@@ -24,6 +24,8 @@ public:
     // The packed sample format samples are rendered in.
     AVSampleFormat sampleFormat() const { return format_; }
     int bytesPerFrame() const;
+    // The byte that fills silence (unsigned 8-bit samples are silent at half their range).
+    std::uint8_t silence() const;
     // The channel layout samples are rendered in; native order or the default for the count, so
     // it needs no uninit.
     AVChannelLayout layout() const;

@@ -105,7 +105,7 @@ void SoundReader::read(std::int64_t start, std::int64_t count, std::vector<std::
     }
     const std::int64_t have = bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / frameBytes_;
     const std::size_t old = out.size();
-    out.resize(old + static_cast<std::size_t>(count * frameBytes_), 0);
+    out.resize(old + static_cast<std::size_t>(count * frameBytes_), form_.silence());
     const std::int64_t from = std::max(start, bufferStart_);
     const std::int64_t to = std::min(end, have);
     if (to > from) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace tillowen::movie {
@@ -53,9 +54,24 @@ std::int64_t SoundRenderOutput::outFrame(TimeValue movieTime) const {
     return mulDiv(movieTime, rate_, movieScale_);
 }
 
+std::int64_t SoundRenderOutput::editFrames(const Edit& e) const {
+    const std::int64_t byMovie = outFrame(editStart_ + e.duration) - outFrame(editStart_);
+    if (e.empty()) {
+        return byMovie;
+    }
+    const Media& m = *medias_[static_cast<std::size_t>(e.mediaIndex)];
+    if (m.sampleRate() != rate_) {
+        return byMovie;
+    }
+    // At its own speed and rate every sample of the edit is written once and none is added, where
+    // the movie's time of the edit falls between two samples.
+    const std::int64_t own = mulDivTruncated(e.mediaDuration, m.sampleRate(), m.timeScale());
+    return std::abs(own - byMovie) <= 1 ? own : byMovie;
+}
+
 void SoundRenderOutput::renderSome(std::int64_t frames) {
     const Edit& e = edits_[edit_];
-    const std::int64_t total = outFrame(editStart_ + e.duration) - outFrame(editStart_);
+    const std::int64_t total = editFrames(e);
     const std::int64_t want = std::min(frames, total - doneInEdit_);
     const std::size_t before = pending_.size();
     std::int64_t step = std::max<std::int64_t>(want, 0);
@@ -120,7 +136,7 @@ void SoundRenderOutput::renderSome(std::int64_t frames) {
         }
     }
     // Silence for empty edits and whatever the media could not fill.
-    pending_.resize(before + static_cast<std::size_t>(step * frameBytes_), 0);
+    pending_.resize(before + static_cast<std::size_t>(step * frameBytes_), form_.silence());
     doneInEdit_ += step;
     if (doneInEdit_ >= total) {
         editStart_ += e.duration;

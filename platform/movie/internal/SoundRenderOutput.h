@@ -37,6 +37,8 @@ private:
     // Renders up to `frames` more frames of the current edit into pending_.
     void renderSome(std::int64_t frames);
     std::int64_t outFrame(TimeValue movieTime) const;
+    // The frames edit `e`, starting at editStart_, is written as.
+    std::int64_t editFrames(const Edit& e) const;
 
     std::vector<std::shared_ptr<Media>> medias_;
     std::vector<Edit> edits_;
