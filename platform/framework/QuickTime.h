@@ -74,6 +74,10 @@ public:
     // A movie file opened for editing; nil when it is no movie the library can read. The
     // reason, when asked for, says why in a short text that names the file.
     static EditableMoviePtr OpenEditableMovie(const FolderItem& file, std::string* reason = nullptr);
+    // Whether the file holds a QuickTime movie, by its first bytes: a file type box of the
+    // QuickTime brand, or (in files older than that box) one of the atoms a QuickTime file starts
+    // with. False when the file cannot be read.
+    static bool IsQuickTimeFile(const FolderItem& file);
     // A new, empty movie recording into the file; nil when it cannot be made (reason as above,
     // naming the folder when the folder refuses), and then no file is left behind.
     static EditableMoviePtr CreateMovie(const FolderItem& file, std::string* reason = nullptr);
