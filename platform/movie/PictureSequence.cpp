@@ -49,7 +49,7 @@ PictureSequencePlace PictureSequencePlace::of(const std::filesystem::path& folde
         // A link is never followed: replacing it would put a folder where the user keeps a link.
         const char* what = std::filesystem::is_symlink(status)        ? " is a link"
                            : std::filesystem::is_regular_file(status) ? " is a file"
-                                                                      : " is no folder";
+                                                                      : " is a special file";
         return {Kind::Taken,
                 named(folder) + what + ", not a folder of exported pictures. Choose another name."};
     }
