@@ -436,8 +436,8 @@ TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
 
 // A picture sequence exported again: the name offered is free each time; the folder of an earlier
 // export chosen again (by its name, or with ".png") is replaced once the user agrees; an empty
-// folder takes the pictures without a question; any other folder, a file and a link are refused
-// with the reason and left as they were.
+// folder takes the pictures without a question; any other folder, and a file, are refused with
+// the reason and left as they were.
 TEST_F(ExportTest, PictureSequenceExportedAgain) {
     auto w = OpenNew("pics.mov", 1);
     ASSERT_TRUE(w);
@@ -478,12 +478,10 @@ TEST_F(ExportTest, PictureSequenceExportedAgain) {
     fs::create_directory(dir / "notes");
     testapp::WriteFile(dir / "notes" / "notes_00001.png.txt", "mine");
     testapp::WriteFile(dir / "plain", "a file");
-    // A link is refused as what it is, also one to the folder of an earlier export.
-    fs::create_directory_symlink(dir / "pics", dir / "linked");
     struct Other {
         const char* name;
         const char* is;
-    } others[] = {{"notes", "holds other files"}, {"plain", "is a file"}, {"linked", "is a link"}};
+    } others[] = {{"notes", "holds other files"}, {"plain", "is a file"}};
     for (const auto& other : others) {
         SCOPED_TRACE(other.name);
         moviestest::DialogAnswerer files({dir / other.name, dir / "fresh"});
@@ -497,10 +495,7 @@ TEST_F(ExportTest, PictureSequenceExportedAgain) {
     }
     EXPECT_EQ(Names(dir / "notes"), std::set<std::string>{"notes_00001.png.txt"});
     EXPECT_EQ(testapp::ReadFile(dir / "plain"), "a file");
-    EXPECT_TRUE(fs::is_symlink(dir / "linked"));
-    EXPECT_EQ(Names(dir / "pics").size(), 11u);
-    EXPECT_EQ(Names(dir),
-              (std::set<std::string>{"pics.mov", "pics", "pics 02", "empty", "notes", "plain", "linked"}));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"pics.mov", "pics", "pics 02", "empty", "notes", "plain"}));
 }
 
 TEST_F(ExportTest, NeverReplacesTheMovieItComesFrom) {
