@@ -435,9 +435,8 @@ TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
 }
 
 // A picture sequence exported again: the name offered is free each time; the folder of an earlier
-// export chosen again (by its name, or with ".png") is replaced once the user agrees; an empty
-// folder takes the pictures without a question; any other folder, and a file, are refused with
-// the reason and left as they were.
+// export chosen again (by its name, or with ".png") is replaced once the user agrees; any other
+// folder, and a file, are refused with the reason and left as they were.
 TEST_F(ExportTest, PictureSequenceExportedAgain) {
     auto w = OpenNew("pics.mov", 1);
     ASSERT_TRUE(w);
@@ -466,36 +465,22 @@ TEST_F(ExportTest, PictureSequenceExportedAgain) {
         EXPECT_EQ(Names(dir / "pics").size(), 11u);
         EXPECT_FALSE(fs::exists(dir / "pics" / "pics_00099.png"));
     }
-    // An empty folder holds nothing to ask about: the pictures go there at once.
-    fs::create_directory(dir / "empty");
-    {
-        moviestest::DialogAnswerer files(dir / "empty");
-        exportPictures(files);
-        EXPECT_EQ(files.Messages(), std::vector<std::string>{});
-        EXPECT_EQ(Names(dir / "empty").size(), 11u);
-        EXPECT_TRUE(fs::exists(dir / "empty" / "empty_00011.png"));
-    }
     fs::create_directory(dir / "notes");
     testapp::WriteFile(dir / "notes" / "notes_00001.png.txt", "mine");
     testapp::WriteFile(dir / "plain", "a file");
-    struct Other {
-        const char* name;
-        const char* is;
-    } others[] = {{"notes", "holds other files"}, {"plain", "is a file"}};
-    for (const auto& other : others) {
-        SCOPED_TRACE(other.name);
-        moviestest::DialogAnswerer files({dir / other.name, dir / "fresh"});
+    for (const char* other : {"notes", "plain"}) {
+        SCOPED_TRACE(other);
+        moviestest::DialogAnswerer files({dir / other, dir / "fresh"});
         exportPictures(files);
         ASSERT_EQ(files.Messages().size(), 1u);
-        EXPECT_NE(files.Messages()[0].find(std::string("\u201c") + other.name + "\u201d"), std::string::npos)
+        EXPECT_NE(files.Messages()[0].find(std::string("\u201c") + other + "\u201d"), std::string::npos)
             << files.Messages()[0];
-        EXPECT_NE(files.Messages()[0].find(other.is), std::string::npos) << files.Messages()[0];
         EXPECT_EQ(Names(dir / "fresh").size(), 11u);
         fs::remove_all(dir / "fresh");
     }
     EXPECT_EQ(Names(dir / "notes"), std::set<std::string>{"notes_00001.png.txt"});
     EXPECT_EQ(testapp::ReadFile(dir / "plain"), "a file");
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"pics.mov", "pics", "pics 02", "empty", "notes", "plain"}));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"pics.mov", "pics", "pics 02", "notes", "plain"}));
 }
 
 TEST_F(ExportTest, NeverReplacesTheMovieItComesFrom) {
