@@ -46,6 +46,11 @@ void app::Event_Open() {
     doneopening = true;
 }
 
+app::RenderSettings app::CaptureSettings() const {
+    const auto main = Main::Instance();
+    return {main->Compression, main->FPS};
+}
+
 void app::Event_DisplayLost() {
     // The main window as it is: one made anew would talk to the display that has gone.
     for (int i = 0; i < WindowCount(); ++i) {

@@ -3,6 +3,7 @@
 // opening movies, and shut-down.
 
 #include <memory>
+#include <string>
 
 #include "platform/Framework.h"
 #include "recording/KeyEvents.h"
@@ -40,6 +41,14 @@ public:
     // past the desktop), marked as just recorded while Quorvane_Module::captured is set. A file
     // that is no movie gets the message "Cannot read that Format"; a nil or missing one nothing.
     void OpenMovie(const platform::FolderItemPtr& f);
+
+    // What the movie windows compress pictures with (Save As, Export) and render at (Export):
+    // the capture settings' compressor code and picture rate, as the user has them now.
+    struct RenderSettings {
+        std::string compression;
+        double fps = 0;
+    };
+    RenderSettings CaptureSettings() const;
 };
 
 // The application object.

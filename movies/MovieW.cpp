@@ -10,7 +10,6 @@
 #include "app/Menu.h"
 #include "app/MenuItems.h"
 #include "app/Quorvane_Module.h"
-#include "recording/Main.h"
 
 using namespace platform;
 
@@ -147,7 +146,10 @@ bool MovieW::CanSaveInto(const FolderItem& file) {
     if (type == "MooV") {
         return true;
     }
-    return type.empty() && SameText(FileGlobals::GetExtension(file.Name()), ".mov");
+    // Without a mark (a save replaces the file, and some file systems keep none), the name or
+    // the file's own first bytes tell.
+    return type.empty() &&
+           (SameText(FileGlobals::GetExtension(file.Name()), ".mov") || EditableMovie::IsQuickTimeFile(file));
 }
 
 std::string MovieW::SaveAsName(const std::string& title) {
@@ -233,7 +235,7 @@ bool MovieW::_FileSaveAs_Action() {
     // movie's own file never leaves it half written. Pictures a QuickTime file cannot hold are
     // compressed again with the capture settings' compressor, as an export renders them.
     std::string reason;
-    if (!Need(tmovie).Flatten(*file, true, &reason, Main::Instance()->Compression)) {
+    if (!Need(tmovie).Flatten(*file, true, &reason, App().CaptureSettings().compression)) {
         // Whatever the destination held is still there: opening it would pass it off as the copy.
         ShowFailure("Save Failed!", *file, reason);
         return false;

@@ -84,8 +84,9 @@ public:
 
     // The name Save As offers: the title up to its first dot, then " copy.mov".
     static std::string SaveAsName(const std::string& title);
-    // Whether Save may write the movie back into this file: a QuickTime file by its Mac type, or
-    // by its ".mov" extension when it has no Mac type.
+    // Whether Save may write the movie back into this file: a QuickTime file by its Mac type, or,
+    // when it has no Mac type, by its ".mov" extension or its contents (the file Save As wrote
+    // under a name of the user's, also once a Save has replaced it).
     static bool CanSaveInto(const platform::FolderItem& file);
 
 protected:

@@ -4,13 +4,13 @@
 // finite number renders at the movie's own picture rate.
 #include <cmath>
 
+#include "app/App.h"
 #include "app/FileGlobals.h"
 #include "app/QT_API.h"
 #include "movies/MovieExtensions.h"
 #include "movies/MovieW.h"
 #include "movies/MyQTMovieExporterMBS.h"
 #include "movies/ProgressWin.h"
-#include "recording/Main.h"
 
 using namespace platform;
 
@@ -62,9 +62,9 @@ double OwnPictureRate(const EditableMovie& movie) {
 } // namespace
 
 bool MovieW::_FileExport_Action() {
-    const auto main = Main::Instance();
+    const auto capture = App().CaptureSettings();
     std::string reason;
-    if (!ExportRendered(main->Compression, main->FPS, QTMovieExporterMBS::kShowUserSettingsDialog, {},
+    if (!ExportRendered(capture.compression, capture.fps, QTMovieExporterMBS::kShowUserSettingsDialog, {},
                         &reason) &&
         !reason.empty()) {
         MsgBox("Export Failed!\n\n" + reason);

@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "movie/Compressors.h"
 #include "movie/Movie.h"
 #include "movie/Track.h"
+#include "platform/common/RegularFile.h"
 #include "platform/framework/PictureImpl_p.h"
 
 namespace platform {
@@ -88,6 +92,39 @@ EditableMoviePtr EditableMovie::OpenEditableMovie(const FolderItem& file, std::s
 
 std::string EditableMovie::UnreadPart() const {
     return movie_->unreadPart();
+}
+
+bool EditableMovie::IsQuickTimeFile(const FolderItem& file) {
+    const common::UniqueFd fd = common::OpenRegularFile(file.Path().c_str(), O_RDONLY, nullptr);
+    if (!fd) {
+        return false;
+    }
+    // The first atom: its size, its type and, for a file type box, the major brand.
+    char head[12] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd.get(), head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < 8) {
+        return false;
+    }
+    const std::string type(head + 4, 4);
+    if (type == "ftyp") {
+        return got == sizeof head && std::string(head + 8, 4) == "qt  ";
+    }
+    for (const char* opening : {"moov", "mdat", "wide", "free", "skip", "pnot"}) {
+        if (type == opening) {
+            return true;
+        }
+    }
+    return false;
 }
 
 EditableMoviePtr EditableMovie::CreateMovie(const FolderItem& file, std::string* reason) {

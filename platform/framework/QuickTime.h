@@ -77,6 +77,10 @@ public:
     // What of an opened file could not be read and is not in the movie, in a short text that
     // names the file; empty when the movie holds all of it.
     std::string UnreadPart() const;
+    // Whether the file holds a QuickTime movie, by its first bytes: a file type box of the
+    // QuickTime brand, or (in files older than that box) one of the atoms a QuickTime file starts
+    // with. False when the file cannot be read.
+    static bool IsQuickTimeFile(const FolderItem& file);
     // A new, empty movie recording into the file; nil when it cannot be made (reason as above,
     // naming the folder when the folder refuses), and then no file is left behind.
     static EditableMoviePtr CreateMovie(const FolderItem& file, std::string* reason = nullptr);

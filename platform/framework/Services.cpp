@@ -229,8 +229,17 @@ FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defau
                                 const FolderItemPtr& startIn) {
     const QString dir = StartFolder(startIn);
     const QString name = QString::fromStdString(defaultName);
-    QString f = QFileDialog::getSaveFileName(
-        DialogParent(), QString(), dir.isEmpty() ? name : QDir(dir).filePath(name), FilterFor(filter));
+    QFileDialog dialog(DialogParent(), QString(), dir.isEmpty() ? name : QDir(dir).filePath(name),
+                       FilterFor(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the extension before it asks whether to replace a file, so the file it
+    // asked about is the one written.
+    dialog.setDefaultSuffix(QFileInfo(name).suffix());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return nullptr;
+    }
+    const QString f = dialog.selectedFiles().constFirst();
     return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 

@@ -55,7 +55,9 @@ void Beep();
 void ShowURL(const std::string& url);
 
 // The file dialogs and the folder chooser; nil when the user cancels. Each opens in `startIn`
-// when it is given and still a folder.
+// when it is given and still a folder. A name typed in the save dialog without an extension gets
+// the extension of `defaultName` (the name it offers), before the dialog asks whether to replace
+// a file of that name.
 FolderItemPtr GetOpenFolderItem(const FileType& filter, const FolderItemPtr& startIn = nullptr);
 FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defaultName,
                                 const FolderItemPtr& startIn = nullptr);

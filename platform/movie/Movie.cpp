@@ -74,7 +74,7 @@ void replacePictures(const std::filesystem::path& written, const std::filesystem
     std::string pattern =
         (destination.parent_path() / ("." + destination.filename().string() + ".old.XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw MovieError::aboutFile("Cannot replace", destination, std::strerror(errno));
+        throw MovieError::aboutFile("Cannot replace", destination, ff::errorText(AVERROR(errno)));
     }
     const std::filesystem::path aside = pattern;
     std::filesystem::rename(destination, aside, ec);
@@ -102,7 +102,7 @@ void writeReplacing(const Movie& movie, const std::filesystem::path& destination
     std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        throw MovieError::aboutFile("Cannot save in", folder, std::strerror(errno));
+        throw MovieError::aboutFile("Cannot save in", folder, ff::errorText(AVERROR(errno)));
     }
     ::close(fd);
     const std::filesystem::path temp = pattern;

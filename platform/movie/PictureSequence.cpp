@@ -46,11 +46,19 @@ PictureSequencePlace PictureSequencePlace::of(const std::filesystem::path& folde
         return {};
     }
     if (!std::filesystem::is_directory(status)) {
+        // A link is never followed: replacing it would put a folder where the user keeps a link.
+        const char* what = std::filesystem::is_symlink(status)        ? " is a link"
+                           : std::filesystem::is_regular_file(status) ? " is a file"
+                                                                      : " is a special file";
         return {Kind::Taken,
-                named(folder) + " is a file, not a folder of exported pictures. Choose another name."};
+                named(folder) + what + ", not a folder of exported pictures. Choose another name."};
     }
     const std::string stem = pictureStem(folder.filename().string());
     std::filesystem::directory_iterator it(folder, ec);
+    if (!ec && it == std::filesystem::directory_iterator()) {
+        // An empty folder holds nothing to lose or to ask about: the pictures take its place.
+        return {Kind::Free, {}};
+    }
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!it->is_regular_file(ec) || it->is_symlink(ec) || !numberedPicture(name, stem)) {

@@ -270,6 +270,66 @@ TEST_F(MovieWindowTest, SaveAsOverItsOwnFileKeepsUndo) {
     EXPECT_NEAR(Duration(*copy), 2.0, 0.11) << "the unedited copy's window shows the saved file";
 }
 
+TEST_F(MovieWindowTest, SaveAsGivesANameItsExtensionAndTheCopySavesAgainAndAgain) {
+    // A name typed without an extension gets ".mov", and the dialog asks about the file so named;
+    // a name with an extension of the user's keeps it. The copy's window then saves into its file
+    // with the keyboard, as the user does it: Cut all, Save, Undo, Save writes every frame back.
+    const auto file = MakeMovie(dir / "Take.mov", 320, 240);
+    struct Case {
+        const char* typed;
+        const char* written;
+        std::vector<std::string> questions;
+    } cases[] = {{"clip", "clip.mov", {}},
+                 {"clip", "clip.mov", {"clip.mov already exists.\nDo you want to replace it?"}},
+                 {"clip.take1", "clip.take1", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        auto w = Open(file);
+        ASSERT_TRUE(w);
+        {
+            moviestest::DialogAnswerer answerer(dir / c.typed);
+            w->RunMenuHandler("FileSaveAs");
+            EXPECT_EQ(answerer.Messages(), c.questions);
+        }
+        const auto copy = MovieWindows().front();
+        ASSERT_NE(copy, w);
+        w->Close();
+        EXPECT_EQ(copy->Title(), c.written);
+        const fs::path written = dir / c.written;
+        EXPECT_EQ(ProbeMovie(written).frames, 20);
+        if (c.typed != std::string(c.written)) {
+            EXPECT_FALSE(fs::exists(dir / c.typed));
+        }
+
+        ASSERT_TRUE(moviestest::Xdo("windowactivate --sync " + std::to_string(copy->Handle())));
+        ASSERT_TRUE(
+            WaitFor([&] { return QApplication::activeWindow() == copy->MoviePlayer1->widget()->window(); }));
+        const auto shownTitle = [&] {
+            return testsupport::CommandOutput("xdotool getwindowname " + std::to_string(copy->Handle()));
+        };
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+a"));
+        ASSERT_TRUE(WaitFor([&] { return copy->MoviePlayer1->SelLength() > 1.9; }));
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+x"));
+        ASSERT_TRUE(WaitFor([&] { return copy->changed; }));
+        EXPECT_TRUE(WaitFor([&] { return shownTitle().find('*') != std::string::npos; })) << shownTitle();
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+s"));
+        ASSERT_TRUE(WaitFor([&] { return !copy->changed; }));
+        EXPECT_LE(ProbeMovie(written).frames, 0);
+
+        moviestest::DialogAnswerer failures;
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+z"));
+        ASSERT_TRUE(WaitFor([&] { return copy->changed; }));
+        ASSERT_TRUE(moviestest::Xdo("key ctrl+s"));
+        EXPECT_TRUE(WaitFor([&] { return !copy->changed; })) << "Save is offered again after a Save";
+        EXPECT_EQ(failures.Messages(), std::vector<std::string>{});
+        const auto probe = ProbeMovie(written);
+        EXPECT_EQ(probe.frames, 20);
+        EXPECT_NEAR(probe.duration, 2.0, 0.11);
+        EXPECT_TRUE(WaitFor([&] { return shownTitle().find('*') == std::string::npos; })) << shownTitle();
+        copy->Close();
+    }
+}
+
 TEST_F(MovieWindowTest, SaveAsCompressesPicturesAQuickTimeFileCannotHoldWithTheCaptureCompressor) {
     const auto webm = dir / "Clip.webm";
     ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i "
@@ -284,7 +344,10 @@ TEST_F(MovieWindowTest, SaveAsCompressesPicturesAQuickTimeFileCannotHoldWithTheC
     const auto destination = dir / "Clip copy.mov";
     {
         moviestest::DialogAnswerer answerer(destination);
+        // The program compresses the pictures again by itself: nothing to say on the terminal.
+        ::testing::internal::CaptureStderr();
         w->RunMenuHandler("FileSaveAs");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(answerer.Messages(), std::vector<std::string>{});
     }
     EXPECT_EQ(testsupport::CommandOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +

@@ -1,6 +1,7 @@
 #include "LibraryInit.h"
 
 #include "Ffmpeg.h"
+#include "QuietLog.h"
 
 #include <mutex>
 
@@ -8,7 +9,10 @@ namespace tillowen::movie {
 
 void initLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(&QuietLog::message);
+    });
 }
 
 } // namespace tillowen::movie

@@ -11,6 +11,7 @@
 #include "Movie.h"
 #include "MovieError.h"
 #include "PcmForm.h"
+#include "QuietLog.h"
 #include "SoundRenderOutput.h"
 #include "Track.h"
 #include "Transcoder.h"
@@ -63,8 +64,10 @@ void addStream(AVFormatContext* raw, const char* format, const AVCodecParameters
 }
 
 // Whether a file of `format` holds samples of these parameters as they are: its muxer is asked to
-// begin a file of that one track, in memory.
+// begin a file of that one track, in memory. A refusal is an answer, which the muxer need not
+// print.
 bool holdsAsTheyAre(const char* format, const AVCodecParameters* parameters, AVRational timeBase) {
+    const QuietLog quiet;
     AVFormatContext* raw = nullptr;
     check(avformat_alloc_output_context2(&raw, nullptr, format, nullptr), "Cannot start writing");
     ff::OutputPtr context(raw);
