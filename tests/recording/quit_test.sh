@@ -9,6 +9,7 @@ set -euo pipefail
 exe="$1"; pattern="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
 active_name() { xdo getactivewindow getwindowname 2>/dev/null || true; }
+active_is() { [ "$(active_name)" = "$1" ]; }
 hold_combination() { xdo keydown ctrl alt; sleep 0.3; xdo keyup ctrl alt; }
 frames_of() {
   ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" \
@@ -29,15 +30,13 @@ wait_for visible '^Monitor$' || fail "the monitor did not show"
 hold_combination
 sleep 1.0
 xdo key Return
-sleep 1.5
-visible '^Monitor$' || fail "the monitor is not shown during the first recording"
+wait_for visible '^Monitor$' || fail "the monitor is not shown during the first recording"
 sleep 1
 hold_combination
 movie="$HOME/Desktop/Quorvane.mov"
 wait_for visible '^Quorvane\.mov$' || fail "the movie did not open"
-sleep 0.5
+wait_for active_is "Quorvane.mov" || fail "the keyboard is with '$(active_name)', not the new movie"
 visible '^Monitor$' || fail "the monitor is not shown after the first recording"
-[ "$(active_name)" = "Quorvane.mov" ] || fail "the keyboard is with '$(active_name)', not the new movie"
 
 # Second recording, ended by a click into the monitor window, then Ctrl+Q.
 xdo search --onlyvisible --name '^Tillowen$' windowactivate --sync
@@ -49,8 +48,7 @@ sleep 2
 wait_for visible '^Monitor$' || fail "the monitor is not shown during the second recording"
 xdo search --onlyvisible --name '^Monitor$' mousemove --window %1 100 100 click 1
 wait_for visible '^Quorvane 02\.mov$' || fail "a click in the monitor did not stop the recording"
-sleep 0.5
-[ "$(active_name)" = "Quorvane 02.mov" ] || fail "the keyboard is with '$(active_name)', not the new movie"
+wait_for active_is "Quorvane 02.mov" || fail "the keyboard is with '$(active_name)', not the new movie"
 xdo key ctrl+q
 for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"
