@@ -2,6 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,16 @@ namespace platform::Activation {
 
 namespace {
 
+// An offer of the keyboard this soon after the pointer entered the window follows the pointer.
+constexpr qint64 kCrossingMs = 1000;
+// What one act of the user sets off (a click, the window manager's offer that follows it, the
+// program becoming active) raises one activation.
+constexpr qint64 kOneActMs = 1000;
+// Who asks the window manager to activate a window (_NET_ACTIVE_WINDOW's first number): a program
+// for its own windows, or a task bar or pager (an old one says nothing) for the user.
+constexpr long kSourceUnknown = 0;
+constexpr long kSourcePager = 2;
+
 class Watch : public QObject, public QAbstractNativeEventFilter {
 public:
     Watch(std::function<void()> activated, std::function<void()> deactivated)
@@ -28,8 +40,12 @@ public:
             protocols_ = WindowEventPump::Atom("WM_PROTOCOLS");
             const std::uint64_t active = WindowEventPump::Atom("_NET_ACTIVE_WINDOW");
             rootListener_ = WindowEventPump::Listen(x->display.RootWindowId(), [this, active](const auto& e) {
-                if (e.kind == x11::WindowEvents::Kind::Property && e.property == active) {
+                using Kind = x11::WindowEvents::Kind;
+                if (e.kind == Kind::Property && e.property == active) {
                     RememberFront();
+                } else if (e.kind == Kind::Request && e.property == active &&
+                           (e.data[0] == kSourcePager || e.data[0] == kSourceUnknown)) {
+                    Requested(e.subject);
                 }
             });
             RememberFront();
@@ -66,6 +82,16 @@ public:
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_ENTER_NOTIFY) {
+            const auto* enter = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+            // Into a window of ours or a native part of one.
+            const QWidget* into = QWidget::find(static_cast<WId>(enter->event));
+            if (enter->mode == XCB_NOTIFY_MODE_NORMAL && into) {
+                entered_ = static_cast<std::uint64_t>(into->window()->winId());
+                sinceEntered_.start();
+            }
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
             return false;
         }
@@ -88,12 +114,17 @@ private:
             Activated();
         } else if (s == Qt::ApplicationInactive) {
             withheld_ = false;
+            sinceActivated_.invalidate();
             deactivated_();
         }
     }
 
     void Activated() {
         withheld_ = false;
+        if (sinceActivated_.isValid() && sinceActivated_.elapsed() < kOneActMs) {
+            return; // the same act, seen again
+        }
+        sinceActivated_.start();
         activated_();
     }
 
@@ -111,20 +142,48 @@ private:
         }
     }
 
+    // A task bar or pager asks the window manager to activate a window of ours: the user chose
+    // it, whatever the keyboard was doing, and the hand-back yields.
+    void Requested(std::uint64_t window) {
+        Window* w = WindowWithHandle(window);
+        if (!w || !w->Visible()) {
+            return;
+        }
+        FrontHandBack::Stop();
+        Activated();
+    }
+
     // A view chosen in a task bar or with the window manager's keys is the user bringing the
     // program forward. The manager also offers it the keyboard by itself: as it maps while the
-    // keyboard is handed back, or when the program the user worked in was minimised or closed
-    // (the keyboard has to go somewhere); those are not counted.
+    // keyboard is handed back, when the program the user worked in was minimised or closed (the
+    // keyboard has to go somewhere), or because the pointer came in (the keyboard follows the
+    // mouse); those are not counted. While the keyboard is handed back, an offer counts once the
+    // manager has settled.
     void Offered(std::uint64_t window) {
         Window* w = WindowWithHandle(window);
         auto* x = X11();
-        if (!w || w->impl().design.TakesKeyboard || !x || FrontHandBack::Running() ||
-            QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        if (!w || w->impl().design.TakesKeyboard || !x ||
+            QGuiApplication::applicationState() == Qt::ApplicationActive || FollowsThePointer(*w, window)) {
+            return;
+        }
+        if (FrontHandBack::Running() && !FrontHandBack::Rested()) {
             return;
         }
         if (lastOther_ != 0 && x->processes.WindowExists(lastOther_) && !x->processes.IsPutAway(lastOther_)) {
+            FrontHandBack::Stop();
             Activated();
         }
+    }
+
+    // Whether the manager offers the window the keyboard because the pointer is in it, frame
+    // included, or has just passed through it. A task bar is elsewhere; keys choose the window
+    // with the pointer elsewhere.
+    bool FollowsThePointer(Window& w, std::uint64_t window) const {
+        const QWidget* top = w.impl().top;
+        if (top && top->isVisible() && top->frameGeometry().contains(QCursor::pos())) {
+            return true;
+        }
+        return entered_ == window && sinceEntered_.isValid() && sinceEntered_.elapsed() < kCrossingMs;
     }
 
     std::function<void()> activated_;
@@ -134,6 +193,9 @@ private:
     std::uint64_t takeFocus_ = 0, protocols_ = 0;
     int rootListener_ = 0;
     std::uint64_t lastOther_ = 0;
+    std::uint64_t entered_ = 0; // the window of ours the pointer last came into
+    QElapsedTimer sinceEntered_;
+    QElapsedTimer sinceActivated_;
 };
 
 } // namespace

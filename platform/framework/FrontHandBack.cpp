@@ -1,5 +1,6 @@
 #include "platform/framework/FrontHandBack_p.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <iterator>
+#include <xcb/xproto.h>
 
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowEventPump_p.h"
@@ -24,17 +26,24 @@ namespace {
 constexpr int kSettleMs = 3000;
 // Between two requests, so the manager can answer the first.
 constexpr qint64 kAskAgainMs = 100;
+// Managers name no window active for a moment while they carry out the user's request (another
+// program brought forward, another desktop chosen); the keyboard is asked back only when no
+// window has come forward by then.
+constexpr qint64 kNoneForMs = 500;
+// The keyboard has rested with the window handed it this long, and no window of the program has
+// come up since: the manager has settled, and what moves the keyboard next is the user.
+constexpr qint64 kRestedMs = 300;
 
 // Watches what the X server says of the root (the active window, the current desktop, the
 // keyboard falling to the root) and of the window handed the keyboard (put away, focus in and
 // out); each change is looked at once.
-class Watcher : public QObject {
+class Watcher : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit Watcher(QObject* parent) : QObject(parent) {
-        cap_.setSingleShot(true);
-        QObject::connect(&cap_, &QTimer::timeout, [this] { End(); });
-        again_.setSingleShot(true);
-        QObject::connect(&again_, &QTimer::timeout, [this] { Look(); });
+        settleLimit_.setSingleShot(true);
+        QObject::connect(&settleLimit_, &QTimer::timeout, [this] { End(); });
+        lookAgain_.setSingleShot(true);
+        QObject::connect(&lookAgain_, &QTimer::timeout, [this] { Look(); });
     }
     ~Watcher() override { End(); }
 
@@ -43,24 +52,27 @@ public:
         active_ = true;
         target_ = window;
         desktop_ = x.processes.CurrentDesktop();
+        noneSince_.invalidate();
+        restingSince_.invalidate();
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
         // What tells where the keyboard is, which desktop is shown and whether the window is
         // still out; not the many other hints that change meanwhile.
-        const std::uint64_t said[] = {
+        const std::uint64_t telling[] = {
             WindowEventPump::Atom("_NET_ACTIVE_WINDOW"), WindowEventPump::Atom("_NET_CURRENT_DESKTOP"),
             WindowEventPump::Atom("WM_STATE"), WindowEventPump::Atom("_NET_WM_STATE")};
-        auto look = [this, said](const WindowEventPump::Event& e) {
+        auto look = [this, telling](const WindowEventPump::Event& e) {
             using Kind = x11::WindowEvents::Kind;
-            if (e.kind == Kind::Configure ||
+            if (e.kind == Kind::Configure || e.kind == Kind::Request ||
                 (e.kind == Kind::Property &&
-                 std::find(std::begin(said), std::end(said), e.property) == std::end(said))) {
+                 std::find(std::begin(telling), std::end(telling), e.property) == std::end(telling))) {
                 return;
             }
             Look();
         };
         rootListener_ = WindowEventPump::Listen(x.display.RootWindowId(), look);
         targetListener_ = WindowEventPump::Listen(target_, look);
-        cap_.start(kSettleMs);
+        settleLimit_.start(kSettleMs);
         asked_.start(); // the caller has just asked
         Look();
     }
@@ -70,10 +82,11 @@ public:
             return;
         }
         active_ = false;
-        cap_.stop();
-        again_.stop();
+        settleLimit_.stop();
+        lookAgain_.stop();
         if (qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
+            qApp->removeNativeEventFilter(this);
         }
         WindowEventPump::Forget(rootListener_);
         WindowEventPump::Forget(targetListener_);
@@ -82,10 +95,27 @@ public:
 
     bool Running() const { return active_; }
 
+    bool Rested() const { return active_ && restingSince_.isValid() && restingSince_.elapsed() >= kRestedMs; }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) {
+            return false;
+        }
         // The user chose a window of the program.
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        if (event->type() == QEvent::MouseButtonPress) {
             End();
+        } else if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) {
+            // The manager may move the keyboard to a window as it maps.
+            restingSince_.invalidate();
+        }
+        return false;
+    }
+
+    // A window of the program has mapped: the manager may move the keyboard to it now.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            restingSince_.invalidate();
         }
         return false;
     }
@@ -119,14 +149,38 @@ private:
         }
         const std::uint64_t front = x->processes.GetFrontProcess();
         if (front == target_ && x->processes.FocusIsIn(target_)) {
+            noneSince_.invalidate();
+            if (!restingSince_.isValid()) {
+                restingSince_.start();
+            }
             return;
         }
         if (front != target_ && !Misplaced(*x, front)) {
             End(); // another program, or a window of ours brought forward on purpose
             return;
         }
+        if (front != target_ && front != 0 && WindowWithHandle(front) && Rested()) {
+            // The manager had settled: the user may have chosen a window of ours, and the offer
+            // of the keyboard that says so may still be on its way. Not undone meanwhile.
+            lookAgain_.start(static_cast<int>(kAskAgainMs));
+            return;
+        }
+        restingSince_.invalidate();
+        if (front == 0 && !Ours(x->processes.KeyboardFocus())) {
+            // No window active, and the keyboard not with a window of ours: the manager may be
+            // carrying out what the user asked.
+            if (!noneSince_.isValid()) {
+                noneSince_.start();
+            }
+            if (noneSince_.elapsed() < kNoneForMs) {
+                lookAgain_.start(static_cast<int>(kNoneForMs - noneSince_.elapsed()));
+                return;
+            }
+        } else {
+            noneSince_.invalidate();
+        }
         if (asked_.elapsed() < kAskAgainMs) {
-            again_.start(static_cast<int>(kAskAgainMs - asked_.elapsed()));
+            lookAgain_.start(static_cast<int>(kAskAgainMs - asked_.elapsed()));
             return;
         }
         asked_.start();
@@ -138,7 +192,17 @@ private:
             x->processes.GiveInputFocus(target_);
         }
         // A manager that ignores the request says nothing: it is asked again.
-        again_.start(static_cast<int>(kAskAgainMs));
+        lookAgain_.start(static_cast<int>(kAskAgainMs));
+    }
+
+    // Whether the X window `id` is one of the program's or inside one.
+    static bool Ours(std::uint64_t id) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() != 0 && static_cast<std::uint64_t>(w->internalWinId()) == id) {
+                return true;
+            }
+        }
+        return id != 0 && WindowWithHandle(id);
     }
 
     bool active_ = false;
@@ -146,9 +210,11 @@ private:
     long desktop_ = -1;
     int rootListener_ = 0;
     int targetListener_ = 0;
-    QTimer cap_;
-    QTimer again_;
-    QElapsedTimer asked_;
+    QTimer settleLimit_;         // ends the watch a fixed time after the hand-back
+    QTimer lookAgain_;           // looks again when the manager may have answered
+    QElapsedTimer asked_;        // since the window was last asked forward
+    QElapsedTimer noneSince_;    // since no window has been active
+    QElapsedTimer restingSince_; // since the keyboard has rested with the window
 };
 
 QPointer<Watcher>& Existing() {
@@ -184,6 +250,11 @@ void Stop() {
 bool Running() {
     auto& watcher = Existing();
     return watcher && watcher->Running();
+}
+
+bool Rested() {
+    auto& watcher = Existing();
+    return watcher && watcher->Rested();
 }
 
 } // namespace platform::FrontHandBack

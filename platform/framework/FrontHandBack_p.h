@@ -11,11 +11,17 @@ namespace platform::FrontHandBack {
 // later, or to no window when the program's window that held it goes: for a short while (a fixed
 // time from the call), each time the keyboard lands there, the window is asked forward again.
 // The watch ends as soon as the user acts: another desktop is chosen, `window` is minimised or
-// hidden, another program comes forward, or a click lands in the program.
+// hidden, another program comes forward, or a click lands in the program. A moment with no window
+// active is the manager carrying out what the user asked, unless the keyboard lands in the
+// program meanwhile.
 void Watch(std::uint64_t window);
 // The program brings one of its own windows forward on purpose: the watch ends.
 void Stop();
 // Whether the watch runs: an activation of the program now may be the window manager's doing.
 bool Running();
+// Whether the watch runs and the manager has settled: the keyboard has rested with the window for
+// a moment and no window of the program has come up since, so a window of ours offered the
+// keyboard now was chosen by the user.
+bool Rested();
 
 } // namespace platform::FrontHandBack

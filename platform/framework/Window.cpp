@@ -574,13 +574,18 @@ void Window::Impl::WatchForFrame() {
     auto* giveUp = new QTimer(top);
     giveUp->setSingleShot(true);
     frameWatch = giveUp;
-    // Both belong to the window's widget, which outlives the window's own parts by a moment.
-    WindowWidget* widget = top;
+    // The widget may go within the watch's time: the timer goes with it, and the listener with
+    // the timer.
+    QPointer<WindowWidget> widget = top;
     auto listener = std::make_shared<int>(0);
-    auto finish = [widget, giveUp, listener] {
+    auto forget = [listener] {
         WindowEventPump::Forget(*listener);
         *listener = 0;
-        if (Window* owner = widget->owner()) {
+    };
+    QObject::connect(giveUp, &QObject::destroyed, forget);
+    auto finish = [widget, giveUp, forget] {
+        forget();
+        if (Window* owner = widget ? widget->owner() : nullptr) {
             Impl& impl = owner->impl();
             // Hidden meanwhile: shown again, it watches again.
             if (widget->isVisible()) {
@@ -594,7 +599,7 @@ void Window::Impl::WatchForFrame() {
         giveUp->deleteLater();
     };
     auto look = [widget, finish] {
-        Window* owner = widget->owner();
+        Window* owner = widget ? widget->owner() : nullptr;
         if (!owner || !widget->isVisible() || !owner->impl().desktopPlace || owner->impl().FitToDesktop()) {
             finish();
         }

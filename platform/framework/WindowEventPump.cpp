@@ -66,8 +66,16 @@ private:
         return false;
     }
 
+    // Until the queue is empty: the handlers' own calls to the server read in more events, which
+    // the socket no longer shows.
     void Drain() {
-        for (const Event& e : events_.Take()) {
+        for (auto events = events_.Take(); !events.empty(); events = events_.Take()) {
+            Dispatch(events);
+        }
+    }
+
+    void Dispatch(const std::vector<Event>& events) {
+        for (const Event& e : events) {
             std::vector<int> ids;
             for (const auto& [id, l] : listeners_) {
                 if (l.window == e.window) {

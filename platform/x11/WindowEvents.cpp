@@ -8,6 +8,9 @@ namespace platform::x11 {
 namespace {
 
 constexpr long kMask = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
+// Requests to the window manager are sent to the root for those who watch its children: the
+// children's own changes come with them and are passed on under the child.
+constexpr long kRootMask = kMask | SubstructureNotifyMask;
 
 } // namespace
 
@@ -17,7 +20,7 @@ void WindowEvents::Watch(std::uint64_t window) {
         return;
     }
     ErrorTrap trap(n);
-    XSelectInput(n.dpy(), static_cast<::Window>(window), kMask);
+    XSelectInput(n.dpy(), static_cast<::Window>(window), window == n.root ? kRootMask : kMask);
     trap.Failed();
 }
 
@@ -74,8 +77,20 @@ std::vector<WindowEvents::Event> WindowEvents::Take() {
             out.kind = Kind::Destroy;
             out.window = e.xdestroywindow.window;
             break;
+        case ClientMessage:
+            // The connection owns no window: a message comes only from watching the root.
+            out.kind = Kind::Request;
+            out.window = n.root;
+            out.subject = e.xclient.window;
+            out.property = e.xclient.message_type;
+            if (e.xclient.format == 32) {
+                for (int i = 0; i < 5; ++i) {
+                    out.data[static_cast<std::size_t>(i)] = e.xclient.data.l[i];
+                }
+            }
+            break;
         default:
-            continue; // reparenting, gravity, circulation
+            continue; // reparenting, gravity, circulation, creation
         }
         events.push_back(out);
     }

@@ -1,11 +1,13 @@
 #pragma once
 // What the X server says about windows, as it happens: property changes (the window manager's
 // hints on the root and on a window), structure changes (configure, map, unmap, destroy) and
-// keyboard focus changes of the windows asked for. Read from the display's own connection, so
-// the windows may belong to any program.
+// keyboard focus changes of the windows asked for, and on the root the requests programs send the
+// window manager there (a task bar asking for a window to be activated). Read from the display's
+// own connection, so the windows may belong to any program.
 //
 // Threads: the thread that owns the X11Display (the GUI thread). The display must outlive this.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,17 +18,22 @@ class X11Display;
 
 class WindowEvents {
 public:
-    enum class Kind { Property, Focus, Configure, Map, Unmap, Destroy };
+    enum class Kind { Property, Focus, Configure, Map, Unmap, Destroy, Request };
     struct Event {
         Kind kind = Kind::Property;
+        // Kind::Request: the root the request was sent to.
         std::uint64_t window = 0;
-        // Kind::Property: the property that changed.
+        // Kind::Property: the property that changed; Kind::Request: the message's type.
         std::uint64_t property = 0;
+        // Kind::Request: the window the request is about, and its five numbers.
+        std::uint64_t subject = 0;
+        std::array<long, 5> data{};
     };
 
     explicit WindowEvents(X11Display& display) : display_(display) {}
 
-    // Starts or stops the events of `window` (the root too); a window that has gone is ignored.
+    // Starts or stops the events of `window` (the root too, with the requests sent to it); a
+    // window that has gone is ignored.
     void Watch(std::uint64_t window);
     void Unwatch(std::uint64_t window);
 

@@ -30,15 +30,13 @@ wait_for visible '^Monitor$' || fail "the monitor did not show"
 hold_combination
 wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
 xdo key Return
-sleep 1.5
 wait_for visible '^Monitor$' || fail "the monitor is not shown during the first recording"
 sleep 1
 hold_combination
 movie="$HOME/Desktop/Quorvane.mov"
 wait_for visible '^Quorvane\.mov$' || fail "the movie did not open"
-sleep 0.5
-visible '^Monitor$' || fail "the monitor is not shown after the first recording"
 wait_for active_is "Quorvane.mov" || fail "the keyboard is with '$(active_name)', not the new movie"
+visible '^Monitor$' || fail "the monitor is not shown after the first recording"
 
 # Second recording, ended by a click into the monitor window, then Ctrl+Q.
 activate "$(main_window)" || fail "the main window did not get the keyboard back"
@@ -50,7 +48,6 @@ sleep 2
 wait_for visible '^Monitor$' || fail "the monitor is not shown during the second recording"
 xdo search --onlyvisible --name '^Monitor$' mousemove --window %1 100 100 click 1
 wait_for visible '^Quorvane 02\.mov$' || fail "a click in the monitor did not stop the recording"
-sleep 0.5
 wait_for active_is "Quorvane 02.mov" || fail "the keyboard is with '$(active_name)', not the new movie"
 xdo key ctrl+q
 for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

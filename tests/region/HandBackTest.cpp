@@ -23,6 +23,7 @@
 #include "app/App.h"
 #include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
+#include "platform/framework/FrontHandBack_p.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
@@ -213,6 +214,56 @@ std::pair<int, int> PlaceOf(platform::Window& w) {
     return {read("Absolute upper-left X:"), read("Absolute upper-left Y:")};
 }
 
+// Whether a movie window is on screen, and with `withKeyboard` whether it holds the keyboard.
+bool MovieShown(bool withKeyboard = false) {
+    QWidget* active = QApplication::activeWindow();
+    for (int w = 0; w < platform::WindowCount(); ++w) {
+        auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w));
+        if (movie && movie->Visible() &&
+            (!withKeyboard || (active && movie->Handle() == static_cast<std::uint64_t>(active->winId())))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the window, its frame included, lies in the work area; `where` says where both are.
+bool LiesInWorkArea(platform::Window& w, std::string* where = nullptr) {
+    auto numbers = [](const std::string& text) {
+        std::vector<int> out;
+        const char* p = text.c_str();
+        while (*p) {
+            if (std::isdigit(static_cast<unsigned char>(*p))) {
+                char* end = nullptr;
+                out.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+        return out;
+    };
+    const auto frame = numbers(Shell("xprop -id " + std::to_string(w.Handle()) + " _NET_FRAME_EXTENTS"));
+    const auto area = numbers(Shell("xprop -root _NET_WORKAREA")); // x, y, width, height
+    const auto [x, y] = PlaceOf(w);
+    if (frame.size() != 4 || area.size() < 4) { // left, right, top, bottom
+        if (where) {
+            *where = "no frame or no work area";
+        }
+        return false;
+    }
+    const int left = x - frame[0], top = y - frame[2];
+    const int width = w.Width() + frame[0] + frame[1], height = w.Height() + frame[2] + frame[3];
+    if (where) {
+        *where = "the window framed at " + std::to_string(left) + "," + std::to_string(top) + " " +
+                 std::to_string(width) + "x" + std::to_string(height) + ", the work area at " +
+                 std::to_string(area[0]) + "," + std::to_string(area[1]) + " " + std::to_string(area[2]) +
+                 "x" + std::to_string(area[3]);
+    }
+    return left >= area[0] && top >= area[1] && left + width <= area[0] + area[2] &&
+           top + height <= area[1] + area[3];
+}
+
 // Busy loops on every core, ended with the object.
 class Load {
 public:
@@ -237,9 +288,11 @@ private:
 };
 
 struct Act {
+    enum What { Desktop, Minimise, AnotherProgram };
     const char* name;
-    bool desktop; // a desktop switch; otherwise a minimise of the program the user works in
-    int afterMs;  // after the Return
+    What what;   // a desktop switch, a minimise of the program the user works in, or another
+                 // program brought forward
+    int afterMs; // after the Return
 };
 
 class UserActs : public HandBack, public ::testing::WithParamInterface<Act> {};
@@ -250,18 +303,21 @@ std::ostream& operator<<(std::ostream& os, const Act& a) {
 
 } // namespace
 
-// The user switches the desktop, or minimises the program worked in, while the recording starts:
-// the program leaves both as the user left them, and the recording goes on.
+// The user switches the desktop, minimises the program worked in, or brings another program
+// forward while the recording starts: the program leaves it all as the user left it, and the
+// recording goes on.
 TEST_P(UserActs, StayAsTheUserLeftThem) {
     const Act& act = GetParam();
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
-    if (act.desktop && std::atoi(Shell("xdotool get_num_desktops").c_str()) < 2) {
+    if (act.what == Act::Desktop && std::atoi(Shell("xdotool get_num_desktops").c_str()) < 2) {
         ASSERT_TRUE(Xdo("set_num_desktops 2"));
     }
     OtherProgram other;
     ASSERT_TRUE(other.Started());
+    OtherProgram another("another");
+    ASSERT_TRUE(another.Started());
     OpenOver(other);
     const unsigned long otherWindow = other.Window();
     ASSERT_NE(otherWindow, 0u);
@@ -269,16 +325,29 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
     ASSERT_TRUE(WaitFor([&] { return !screenWin::Instance()->Visible(); }));
     Pump(act.afterMs);
     const std::string desktop = Shell("xdotool get_desktop");
-    if (act.desktop) {
+    switch (act.what) {
+    case Act::Desktop:
         ASSERT_TRUE(Xdo(desktop == "1" ? "set_desktop 0" : "set_desktop 1"));
-    } else {
+        break;
+    case Act::Minimise:
         ASSERT_TRUE(Xdo("windowminimize " + std::to_string(otherWindow)));
+        break;
+    case Act::AnotherProgram:
+        ASSERT_TRUE(another.Activate());
+        break;
     }
-    const std::string left = act.desktop ? (desktop == "1" ? "0" : "1") : desktop;
+    const std::string left = act.what == Act::Desktop ? (desktop == "1" ? "0" : "1") : desktop;
     Pump(1500);
     EXPECT_EQ(Shell("xdotool get_desktop"), left) << "the desktop the user chose was changed";
-    if (!act.desktop) {
+    if (act.what == Act::Minimise) {
         EXPECT_TRUE(Minimised(otherWindow)) << "the minimised program came back; " << other.Describe();
+    }
+    if (act.what == Act::AnotherProgram) {
+        EXPECT_TRUE(another.InFront()) << "the program brought forward went back; " << another.Describe();
+        // What the user types next goes to the program brought forward.
+        ASSERT_TRUE(Xdo("key Return"));
+        EXPECT_TRUE(WaitFor([&] { return another.Ended(); }, 3000)) << "it did not get the Return";
+        EXPECT_FALSE(other.Ended()) << "the Return went to the program handed the keyboard back";
     }
     EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the recording stopped by itself";
     main->StopRecording = true;
@@ -286,17 +355,30 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileRecording, UserActs,
-                         ::testing::Values(Act{"Desktop_switch_at_once", true, 300},
-                                           Act{"Minimise_at_once", false, 300},
-                                           Act{"Minimise_later", false, 3500}),
+                         ::testing::Values(Act{"Desktop_switch_at_once", Act::Desktop, 300},
+                                           Act{"Minimise_at_once", Act::Minimise, 300},
+                                           Act{"Minimise_later", Act::Minimise, 3500},
+                                           Act{"Another_program_at_once", Act::AnotherProgram, 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The user brings the program forward through the capture monitor, the only window of the
 // program during a recording: a click in it, or choosing it as a task bar does (a request to the
-// window manager to activate it). The recording stops.
-class ThroughTheMonitor : public HandBack, public ::testing::WithParamInterface<const char*> {};
+// window manager to activate it), once the hand-back has settled or a second after the Return.
+// The recording stops.
+struct Choice {
+    const char* name;
+    bool click; // otherwise a task bar's request
+    bool settled;
+};
+
+class ThroughTheMonitor : public HandBack, public ::testing::WithParamInterface<Choice> {};
+
+std::ostream& operator<<(std::ostream& os, const Choice& c) {
+    return os << c.name;
+}
 
 TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
+    const Choice& choice = GetParam();
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
@@ -305,8 +387,11 @@ TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
     OpenOver(other);
     ASSERT_TRUE(Xdo("key Return"));
     ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
-    // The hand-back has settled.
-    Pump(3500);
+    if (choice.settled) {
+        ASSERT_TRUE(WaitFor([] { return !platform::FrontHandBack::Running(); }, 10000));
+    } else {
+        Pump(1000);
+    }
     ASSERT_EQ(main->PushButton1->Caption(), "Stop");
     // The window manager is told in each way it reads that the monitor takes no keyboard.
     const std::string id = std::to_string(monitor->Handle());
@@ -319,7 +404,7 @@ TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
         Shell("xprop -id " + (timeWindow.empty() ? id : timeWindow) + " _NET_WM_USER_TIME");
     EXPECT_EQ(time, "_NET_WM_USER_TIME(CARDINAL) = 0");
     const auto [x, y] = PlaceOf(*monitor);
-    if (std::string(GetParam()) == "click") {
+    if (choice.click) {
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(x + 100) + " " + std::to_string(y + 100) + " click 1"));
     } else {
         ASSERT_TRUE(Xdo("windowactivate " + std::to_string(monitor->Handle())));
@@ -327,7 +412,46 @@ TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
     EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 3000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitor, ThroughTheMonitor, ::testing::Values("click", "task_bar"));
+INSTANTIATE_TEST_SUITE_P(Monitor, ThroughTheMonitor,
+                         ::testing::Values(Choice{"click", true, true}, Choice{"task_bar", false, true},
+                                           Choice{"task_bar_at_once", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The keyboard follows the mouse (run under such managers, region.FollowMouseUnder.*): the pointer
+// coming into the capture monitor and passing through it while the user works is no choice, and
+// the recording runs on; a click in the monitor still stops it.
+TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    OtherProgram other;
+    ASSERT_TRUE(other.Started());
+    OtherProgram another("another", 600);
+    ASSERT_TRUE(another.Started());
+    const auto [x, y] = PlaceOf(*monitor);
+    const std::string inside = std::to_string(x + 100) + " " + std::to_string(y + 100);
+    // The manager gives the keyboard to the program under the pointer.
+    ASSERT_TRUE(WaitFor([&] { return other.Window() != 0 && another.Window() != 0; }));
+    ASSERT_TRUE(Xdo("mousemove 650 230"));
+    ASSERT_TRUE(WaitFor([&] { return another.InFront(); })) << "the keyboard does not follow the mouse here";
+    // The pointer rests over the program the user works in.
+    ASSERT_TRUE(Xdo("mousemove 250 230"));
+    OpenOver(other);
+    ASSERT_TRUE(Xdo("key Return"));
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+    Pump(4000);
+    ASSERT_TRUE(Xdo("mousemove " + inside));
+    Pump(1500);
+    EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the pointer coming in stopped the recording";
+    // Through it and on, from one program to the other.
+    ASSERT_TRUE(Xdo("mousemove 650 230"));
+    ASSERT_TRUE(WaitFor([&] { return another.InFront(); })) << another.Describe();
+    ASSERT_TRUE(Xdo("mousemove " + inside + " mousemove 250 230"));
+    Pump(1500);
+    EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the pointer passing through stopped the recording";
+    ASSERT_TRUE(Xdo("mousemove " + inside + " click 1"));
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 3000));
+}
 
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
 // each runs until it is stopped.
@@ -352,18 +476,7 @@ TEST_F(HandBack, RecordingsUnderLoadRunUntilStopped) {
         // The movie opens half a second after the stop with the keyboard, and stays open, as the
         // user leaves it: the next recording hides it.
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                QWidget* active = QApplication::activeWindow();
-                for (int w = 0; active && w < platform::WindowCount(); ++w) {
-                    auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w));
-                    if (movie && movie->Handle() == static_cast<std::uint64_t>(active->winId())) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            3000))
+        EXPECT_TRUE(WaitFor([&] { return MovieShown(true); }, 3000))
             << "the new movie did not get the keyboard";
         Pump(300);
     }
@@ -374,6 +487,8 @@ TEST_F(HandBack, WindowsStayWhereTheyAre) {
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    // Each window framed and fitted to its frame. Some managers write the frame's hints more than
+    // once, so no one change tells that the fit is done.
     Pump(500);
     const auto mainAt = PlaceOf(*main);
     const auto monitorAt = PlaceOf(*monitor);
@@ -403,31 +518,7 @@ TEST_F(HandBack, TheMonitorLiesInTheWorkArea) {
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
-    const std::string id = std::to_string(monitor->Handle());
-    auto numbers = [](const std::string& text) {
-        std::vector<int> out;
-        const char* p = text.c_str();
-        while (*p) {
-            if (std::isdigit(static_cast<unsigned char>(*p))) {
-                char* end = nullptr;
-                out.push_back(static_cast<int>(std::strtol(p, &end, 10)));
-                p = end;
-            } else {
-                ++p;
-            }
-        }
-        return out;
-    };
     // The frame comes a moment after the map, and the window is fitted to it.
-    ASSERT_TRUE(
-        WaitFor([&] { return numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")).size() == 4; }));
-    Pump(500);
-    const auto frame = numbers(Shell("xprop -id " + id + " _NET_FRAME_EXTENTS")); // left, right, top, bottom
-    const auto area = numbers(Shell("xprop -root _NET_WORKAREA"));                // x, y, width, height
-    ASSERT_GE(area.size(), 4u);
-    const auto [x, y] = PlaceOf(*monitor);
-    EXPECT_GE(x - frame[0], area[0]);
-    EXPECT_GE(y - frame[2], area[1]);
-    EXPECT_LE(x + monitor->Width() + frame[1], area[0] + area[2]) << "the right edge is past the work area";
-    EXPECT_LE(y + monitor->Height() + frame[3], area[1] + area[3]) << "the foot is under a panel";
+    std::string where;
+    EXPECT_TRUE(WaitFor([&] { return LiesInWorkArea(*monitor, &where); })) << where;
 }

@@ -55,8 +55,10 @@ bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH) {
     return WaitFor([&] { return RegionHasFocus(region); });
 }
 
-OtherProgram::OtherProgram() {
-    process_.start("xmessage", {"-geometry", "+200+200", "-default", "okay", "another program"});
+OtherProgram::OtherProgram(const std::string& title, int x) : title_(title) {
+    // Its window is found by its title: xmessage names no process on it.
+    process_.start("xmessage", {"-title", QString::fromStdString(title), "-geometry",
+                                QString("+%1+200").arg(x), "-default", "okay", "another program"});
     started_ = process_.waitForStarted(3000);
 }
 
@@ -70,7 +72,7 @@ bool OtherProgram::Activate() {
     // a window that goes while it looks (windows of the test come and go): it looks again.
     for (int attempt = 0; started_ && !Ended() && attempt < 3; ++attempt) {
         if (std::system(("timeout 5 xdotool search --sync --pid " + std::to_string(process_.processId()) +
-                         " --name '^xmessage$' windowactivate --sync >/dev/null 2>&1")
+                         " --name '^" + title_ + "$' windowactivate --sync >/dev/null 2>&1")
                             .c_str()) == 0) {
             return true;
         }
@@ -82,8 +84,9 @@ unsigned long OtherProgram::Window() const {
     if (!started_ || Ended()) {
         return 0;
     }
-    std::string out = testsupport::CommandOutput(
-        "timeout 5 xdotool search --pid " + std::to_string(process_.processId()) + " --name '^xmessage$'");
+    std::string out =
+        testsupport::CommandOutput("timeout 5 xdotool search --pid " + std::to_string(process_.processId()) +
+                                   " --name '^" + title_ + "$'");
     return std::strtoul(out.c_str(), nullptr, 10);
 }
 

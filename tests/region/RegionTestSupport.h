@@ -36,7 +36,8 @@ bool OpenRegion(screenWin& region, int oX, int oY, int oW, int oH);
 // ends it, so whether it got the keyboard shows in whether it ended.
 class OtherProgram {
 public:
-    OtherProgram();
+    // `title` tells it from other programs of the test; its left edge is at `x`, its top at 200.
+    explicit OtherProgram(const std::string& title = "xmessage", int x = 200);
     ~OtherProgram();
     bool Started() const { return started_; }
     // Brings it to the front and waits until the window manager says it is.
@@ -50,6 +51,7 @@ public:
     bool Ended() const { return process_.state() == QProcess::NotRunning; }
 
 private:
+    std::string title_;
     QProcess process_;
     bool started_ = false;
 };

@@ -169,20 +169,31 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
     EXPECT_FALSE(grabber->ScreenshotRectPooled(0, 0, 0, 10));
 
     // Each frame in flight carries its number in its first pixel. The "encoder" checks that the
-    // frames come in order and that nobody writes into one while it holds it; when done it marks
-    // the buffer, and the next grab into that buffer must write over the mark.
+    // frames come in order, and keeps the last few it took while the grabs go on: a grab into one
+    // it still holds would write over its number. When done with one it marks it, and the next
+    // grab into that buffer must write over the mark.
+    constexpr std::size_t kHeld = 3;
     platform::common::Guarded<std::deque<std::shared_ptr<FrameBuffer>>> inFlight;
     std::atomic<int> outOfOrder{0};
     std::atomic<int> changedInFlight{0};
     std::atomic<int> encoded{0};
     auto number = [](const FrameBuffer& b) { return b.data[0] | b.data[1] << 8; };
     std::jthread encoder([&](std::stop_token stop) {
+        std::deque<std::pair<std::shared_ptr<FrameBuffer>, int>> held;
+        auto letGo = [&] {
+            auto& [b, n] = held.front();
+            if (number(*b) != n) {
+                ++changedInFlight;
+            }
+            b->data[0] = b->data[1] = b->data[2] = 0x5a;
+            held.pop_front(); // back to the pool, on this thread
+        };
         while (true) {
             std::shared_ptr<FrameBuffer> b;
             {
                 auto q = inFlight.Lock();
                 if (!inFlight.Wait(q, stop, [](const auto& d) { return !d.empty(); })) {
-                    return;
+                    break;
                 }
                 b = std::move(q->front());
                 q->pop_front();
@@ -191,20 +202,18 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
             if (n != encoded.load()) {
                 ++outOfOrder;
             }
-            volatile std::uint8_t sum = 0;
-            for (int i = 0; i < b->stride * b->height; i += 64) {
-                sum = sum + b->data[i];
+            held.emplace_back(std::move(b), n);
+            if (held.size() > kHeld) {
+                letGo();
             }
-            if (number(*b) != n) {
-                ++changedInFlight;
-            }
-            b->data[0] = b->data[1] = b->data[2] = 0x5a;
-            b.reset(); // back to the pool, on this thread
             {
                 auto q = inFlight.Lock();
                 ++encoded;
             }
             inFlight.NotifyAll();
+        }
+        while (!held.empty()) {
+            letGo();
         }
     });
     constexpr int kFrames = 200;
@@ -230,10 +239,12 @@ TEST_P(ScreenGrabberTest, PooledGrabsNeverShareABufferInFlight) {
         auto q = inFlight.Lock();
         inFlight.Wait(q, {}, [&](const auto& d) { return d.empty() && encoded.load() == kFrames; });
     }
+    encoder.request_stop();
+    encoder.join();
     EXPECT_EQ(outOfOrder.load(), 0) << "frames were encoded out of order";
     EXPECT_EQ(changedInFlight.load(), 0) << "a frame was written into while the encoder held it";
-    // The queue's 4, the one being encoded and the one being drawn.
-    EXPECT_LE(grabber->PoolSize(), 6u);
+    // The queue's 4, the encoder's, and the one being drawn.
+    EXPECT_LE(grabber->PoolSize(), 4 + kHeld + 2);
     auto kept = grabber->ScreenshotRectPooled(100, 80, 64, 48);
     grabber.reset();
     kept->data[kept->stride * kept->height - 1] = 1; // still mapped
