@@ -100,4 +100,19 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void WriteCursorFile(const std::filesystem::path& file, int w, int h) {
+    const auto be16 = [](int v) {
+        return std::string{static_cast<char>((v >> 8) & 255), static_cast<char>(v & 255)};
+    };
+    const std::string seven("\x40\x1c\0\0\0\0\0\0", 8); // 7.0, big-endian
+    std::string bytes = seven + seven + be16(w) + be16(h);
+    for (int i = 0; i < w * h; ++i) {
+        bytes += std::string("\xff\0\0", 3);
+    }
+    for (int i = 0; i < w * h; ++i) {
+        bytes += std::string(3, '\0');
+    }
+    WriteFile(file, bytes);
+}
+
 } // namespace testapp

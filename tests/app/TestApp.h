@@ -24,5 +24,7 @@ void RestartProgram();
 
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+// A cursor file of w x h red pixels, fully opaque, whose offset is (7, 7).
+void WriteCursorFile(const std::filesystem::path& file, int w, int h);
 
 } // namespace testapp

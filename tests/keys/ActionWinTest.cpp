@@ -209,12 +209,12 @@ class SelectCursor : public ActionWinTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         ActionWinTest::SetUp();
-        // The cursor folder lies beside the test program: start it with two files of our own.
+        // The cursor folder lies beside the test program: start it with two cursors of our own.
         const auto folder = platform::Need(Quorvane_Module::CursorFolder()).Path();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (const char* n : {"Arrow.kvz", "Hand.kvz"}) {
-            testapp::WriteFile(folder / n, "pick mode never reads the file");
+            testapp::WriteCursorFile(folder / n, 4, 4);
         }
     }
 };

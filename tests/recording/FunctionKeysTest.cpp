@@ -189,27 +189,6 @@ TEST_F(FunctionKeys, TheCombinationMatchesExactly) {
     }
 }
 
-namespace {
-
-std::string BE16(int v) {
-    return {static_cast<char>((v >> 8) & 255), static_cast<char>(v & 255)};
-}
-
-// A cursor file of w x h red pixels, fully opaque, whose offset is (7, 7).
-void WriteCursorFile(const std::filesystem::path& file, int w, int h) {
-    const std::string seven("\x40\x1c\0\0\0\0\0\0", 8); // 7.0, big-endian
-    std::string bytes = seven + seven + BE16(w) + BE16(h);
-    for (int i = 0; i < w * h; ++i) {
-        bytes += std::string("\xff\0\0", 3);
-    }
-    for (int i = 0; i < w * h; ++i) {
-        bytes += std::string(3, '\0');
-    }
-    testapp::WriteFile(file, bytes);
-}
-
-} // namespace
-
 // With the built-in pointer selected, a key that switches to a cursor file keeps it only while it
 // is in force: its undo, the stop and the next recording have the built-in picture and offset.
 TEST(PointerPicture, TheBuiltInPointerComesBackAfterAKeysCursorFile) {
@@ -221,7 +200,7 @@ TEST(PointerPicture, TheBuiltInPointerComesBackAfterAKeysCursorFile) {
     auto main = Main::Instance();
     const std::string file = "tw_pointer_test.kvz";
     const auto path = Need(Quorvane_Module::CursorFolder()).Path() / file;
-    WriteCursorFile(path, 9, 9);
+    testapp::WriteCursorFile(path, 9, 9);
     struct Remove {
         std::filesystem::path p;
         ~Remove() { std::filesystem::remove(p); }
