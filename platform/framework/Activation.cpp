@@ -138,6 +138,9 @@ private:
             const std::uint64_t front = x->processes.GetFrontProcess();
             if (front != 0 && !WindowWithHandle(front)) {
                 lastOther_ = front;
+                // Another program has the keyboard: what brings the program forward next is a new
+                // act, though the toolkit may tell of the deactivation only after it.
+                sinceActivated_.invalidate();
             }
         }
     }

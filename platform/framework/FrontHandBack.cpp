@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <iterator>
 #include <xcb/xproto.h>
 
 #include "platform/framework/Window.h"
@@ -56,22 +54,7 @@ public:
         restingSince_.invalidate();
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
-        // What tells where the keyboard is, which desktop is shown and whether the window is
-        // still out; not the many other hints that change meanwhile.
-        const std::uint64_t telling[] = {
-            WindowEventPump::Atom("_NET_ACTIVE_WINDOW"), WindowEventPump::Atom("_NET_CURRENT_DESKTOP"),
-            WindowEventPump::Atom("WM_STATE"), WindowEventPump::Atom("_NET_WM_STATE")};
-        auto look = [this, telling](const WindowEventPump::Event& e) {
-            using Kind = x11::WindowEvents::Kind;
-            if (e.kind == Kind::Configure || e.kind == Kind::Request ||
-                (e.kind == Kind::Property &&
-                 std::find(std::begin(telling), std::end(telling), e.property) == std::end(telling))) {
-                return;
-            }
-            Look();
-        };
-        rootListener_ = WindowEventPump::Listen(x.display.RootWindowId(), look);
-        targetListener_ = WindowEventPump::Listen(target_, look);
+        keyboardWatch_ = WindowEventPump::KeyboardWatch(target_, [this] { Look(); });
         settleLimit_.start(kSettleMs);
         asked_.start(); // the caller has just asked
         Look();
@@ -88,9 +71,7 @@ public:
             qApp->removeEventFilter(this);
             qApp->removeNativeEventFilter(this);
         }
-        WindowEventPump::Forget(rootListener_);
-        WindowEventPump::Forget(targetListener_);
-        rootListener_ = targetListener_ = 0;
+        keyboardWatch_ = {};
     }
 
     bool Running() const { return active_; }
@@ -208,8 +189,7 @@ private:
     bool active_ = false;
     std::uint64_t target_ = 0;
     long desktop_ = -1;
-    int rootListener_ = 0;
-    int targetListener_ = 0;
+    WindowEventPump::KeyboardWatch keyboardWatch_;
     QTimer settleLimit_;         // ends the watch a fixed time after the hand-back
     QTimer lookAgain_;           // looks again when the manager may have answered
     QElapsedTimer asked_;        // since the window was last asked forward

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <iterator>
 
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/WindowEventPump_p.h"
@@ -50,20 +49,7 @@ public:
         target_ = opener.winId();
         desktop_ = x.processes.CurrentDesktop();
         qApp->installEventFilter(this);
-        const std::uint64_t said[] = {
-            WindowEventPump::Atom("_NET_ACTIVE_WINDOW"), WindowEventPump::Atom("_NET_CURRENT_DESKTOP"),
-            WindowEventPump::Atom("WM_STATE"), WindowEventPump::Atom("_NET_WM_STATE")};
-        auto look = [this, said](const WindowEventPump::Event& e) {
-            using Kind = x11::WindowEvents::Kind;
-            if (e.kind == Kind::Configure ||
-                (e.kind == Kind::Property &&
-                 std::find(std::begin(said), std::end(said), e.property) == std::end(said))) {
-                return;
-            }
-            Look();
-        };
-        rootListener_ = WindowEventPump::Listen(x.display.RootWindowId(), look);
-        targetListener_ = WindowEventPump::Listen(target_, look);
+        keyboardWatch_ = WindowEventPump::KeyboardWatch(target_, [this] { Look(); });
         cap_.start(kSettleMs);
         asked_.start(); // the caller has just asked
         Look();
@@ -79,9 +65,7 @@ public:
         if (qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
         }
-        WindowEventPump::Forget(rootListener_);
-        WindowEventPump::Forget(targetListener_);
-        rootListener_ = targetListener_ = 0;
+        keyboardWatch_ = {};
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -148,8 +132,7 @@ private:
     QPointer<QWindow> opener_;
     std::uint64_t target_ = 0;
     long desktop_ = -1;
-    int rootListener_ = 0;
-    int targetListener_ = 0;
+    WindowEventPump::KeyboardWatch keyboardWatch_;
     QTimer cap_;
     QTimer again_;
     QElapsedTimer asked_;

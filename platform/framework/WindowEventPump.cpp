@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/X11Services_p.h"
@@ -129,6 +132,44 @@ void Forget(int listener) {
 std::uint64_t Atom(const char* name) {
     auto* pump = ThePump();
     return pump ? pump->events().Atom(name) : 0;
+}
+
+KeyboardWatch::KeyboardWatch(std::uint64_t window, std::function<void()> look) {
+    auto* x = X11();
+    if (!x) {
+        return;
+    }
+    const std::array<std::uint64_t, 4> telling = {Atom("_NET_ACTIVE_WINDOW"), Atom("_NET_CURRENT_DESKTOP"),
+                                                  Atom("WM_STATE"), Atom("_NET_WM_STATE")};
+    auto handler = [telling, look = std::move(look)](const Event& e) {
+        using Kind = x11::WindowEvents::Kind;
+        if (e.kind == Kind::Configure || e.kind == Kind::Request ||
+            (e.kind == Kind::Property &&
+             std::find(telling.begin(), telling.end(), e.property) == telling.end())) {
+            return;
+        }
+        look();
+    };
+    root_ = Listen(x->display.RootWindowId(), handler);
+    window_ = Listen(window, handler);
+}
+
+KeyboardWatch::KeyboardWatch(KeyboardWatch&& other) noexcept
+    : root_(std::exchange(other.root_, 0)), window_(std::exchange(other.window_, 0)) {}
+
+KeyboardWatch& KeyboardWatch::operator=(KeyboardWatch&& other) noexcept {
+    if (this != &other) {
+        Forget(root_);
+        Forget(window_);
+        root_ = std::exchange(other.root_, 0);
+        window_ = std::exchange(other.window_, 0);
+    }
+    return *this;
+}
+
+KeyboardWatch::~KeyboardWatch() {
+    Forget(root_);
+    Forget(window_);
 }
 
 void Shutdown() {

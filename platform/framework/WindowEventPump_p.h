@@ -18,6 +18,23 @@ int Listen(std::uint64_t window, Handler handler);
 void Forget(int listener);
 // The atom of a property name, for Event::property; 0 without a display.
 std::uint64_t Atom(const char* name);
+
+// Listens on the root and on `window` for what tells where the keyboard is, which desktop is shown
+// and whether the window is still out: the active window, the current desktop, the window's state,
+// mapping, end and focus. Not the many other properties that change meanwhile, nor configure
+// events or requests. `look` runs once for each such event, until the watch goes.
+class KeyboardWatch {
+public:
+    KeyboardWatch() = default;
+    KeyboardWatch(std::uint64_t window, std::function<void()> look);
+    KeyboardWatch(KeyboardWatch&& other) noexcept;
+    KeyboardWatch& operator=(KeyboardWatch&& other) noexcept;
+    ~KeyboardWatch();
+
+private:
+    int root_ = 0;
+    int window_ = 0;
+};
 // Before the display's connection closes.
 void Shutdown();
 
