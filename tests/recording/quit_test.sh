@@ -36,7 +36,7 @@ hold_combination
 movie="$HOME/Desktop/Quorvane.mov"
 wait_for visible '^Quorvane\.mov$' || fail "the movie did not open"
 wait_for active_is "Quorvane.mov" || fail "the keyboard is with '$(active_name)', not the new movie"
-visible '^Monitor$' || fail "the monitor is not shown after the first recording"
+wait_for visible '^Monitor$' || fail "the monitor is not shown after the first recording"
 
 # Second recording, ended by a click into the monitor window, then Ctrl+Q.
 activate "$(main_window)" || fail "the main window did not get the keyboard back"
