@@ -7,6 +7,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include "platform/framework/FrontHandBack_p.h"
@@ -27,6 +32,26 @@ constexpr qint64 kOneActMs = 1000;
 // for its own windows, or a task bar or pager (an old one says nothing) for the user.
 constexpr long kSourceUnknown = 0;
 constexpr long kSourcePager = 2;
+// The X Input 2 pointer entry (XI_Enter) and where its fields lie: Qt asks for these on its
+// windows, and a quick pass of the pointer may then reach it as this alone, with no core
+// EnterNotify.
+constexpr std::uint16_t kInputEnter = 7;
+constexpr std::size_t kInputModeAt = 18;
+constexpr std::size_t kInputWindowAt = 24;
+
+// The major opcode of the X Input extension on Qt's connection, 0 without it.
+std::uint8_t InputOpcode() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return 0;
+    }
+    static const char kName[] = "XInputExtension";
+    const auto cookie = xcb_query_extension(connection, std::strlen(kName), kName);
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+    return reply && reply->present ? reply->major_opcode : 0;
+}
 
 class Watch : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -49,6 +74,7 @@ public:
                 }
             });
             RememberFront();
+            input_ = InputOpcode();
             qApp->installNativeEventFilter(this);
         }
     }
@@ -82,17 +108,23 @@ public:
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_ENTER_NOTIFY) {
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_ENTER_NOTIFY) {
             const auto* enter = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
-            // Into a window of ours or a native part of one.
-            const QWidget* into = QWidget::find(static_cast<WId>(enter->event));
-            if (enter->mode == XCB_NOTIFY_MODE_NORMAL && into) {
-                entered_ = static_cast<std::uint64_t>(into->window()->winId());
-                sinceEntered_.start();
+            Entered(enter->event, enter->mode);
+            return false;
+        }
+        if (kind == XCB_GE_GENERIC && input_ != 0) {
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            if (ge->extension == input_ && ge->event_type == kInputEnter) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(event);
+                std::uint32_t window = 0;
+                std::memcpy(&window, bytes + kInputWindowAt, sizeof window);
+                Entered(window, bytes[kInputModeAt]);
             }
             return false;
         }
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+        if (kind != XCB_CLIENT_MESSAGE) {
             return false;
         }
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
@@ -104,6 +136,15 @@ public:
     }
 
 private:
+    // The pointer came into a window of ours or a native part of one.
+    void Entered(std::uint32_t window, std::uint8_t mode) {
+        const QWidget* in = QWidget::find(static_cast<WId>(window));
+        if (mode == XCB_NOTIFY_MODE_NORMAL && in) {
+            entered_ = static_cast<std::uint64_t>(in->window()->winId());
+            sinceEntered_.start();
+        }
+    }
+
     void Changed(Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
             Window* w = FrontWindow();
@@ -196,6 +237,7 @@ private:
     std::uint64_t takeFocus_ = 0, protocols_ = 0;
     int rootListener_ = 0;
     std::uint64_t lastOther_ = 0;
+    std::uint8_t input_ = 0;    // the X Input extension's opcode
     std::uint64_t entered_ = 0; // the window of ours the pointer last came into
     QElapsedTimer sinceEntered_;
     QElapsedTimer sinceActivated_;
