@@ -202,6 +202,15 @@ private:
         }
         lastError_ = [&connection] { return connection.LastError(); };
         state_.Lock()->result.opened = true;
+        // Until the server has told the stream its timing, the sound that comes cannot be placed:
+        // an input that hands its sound over in blocks would look seconds younger than it is. It
+        // waits in the stream meanwhile.
+        const detail::OperationPtr timing(pa_stream_update_timing_info(s, nullptr, nullptr));
+        if (timing) {
+            connection.RunUntil([&timing] { return detail::OperationDone(timing); }, deadline, interrupt);
+        }
+        timed_ = true;
+        OnRead(s, 0, this);
         return stream;
     }
 
@@ -212,6 +221,9 @@ private:
         pa_usec_t latency = 0;
         int negative = 0;
         if (pa_stream_get_latency(s, &latency, &negative) < 0) {
+            if (!self->timed_) {
+                return;
+            }
             latency = pa_bytes_to_usec(pa_stream_readable_size(s), &self->spec_);
         } else if (negative) {
             latency = 0;
@@ -332,6 +344,7 @@ private:
     // Set by the worker before the stream exists, read by the worker alone.
     pa_sample_spec spec_{};
     std::size_t frameBytes_ = 0;
+    bool timed_ = false; // the stream's timing has been asked for once
     std::function<std::string()> lastError_;
     common::Guarded<Recording> state_;
     std::jthread thread_; // last: starts when everything it uses exists
