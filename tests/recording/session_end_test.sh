@@ -33,18 +33,23 @@ frames_of() {
     2>/dev/null | tr -d ',\n'
 }
 # Starts the program with SIGINT and SIGHUP at their defaults (a script's background job has
-# SIGINT ignored, and an ignored signal stays ignored); its standard error goes to $work/err.
+# SIGINT ignored, and an ignored signal stays ignored); its standard error goes to $work/err. The
+# arguments go to the program.
 start_program() {
-  env --default-signal=INT,HUP "$exe" 2>"$work/err" & app=$!
+  env --default-signal=INT,HUP "$exe" "$@" 2>"$work/err" & app=$!
   pids+=($app)
   main_window >/dev/null || fail "the main window did not show"
   sleep 0.5
 }
-# Starts a recording of the region the main window offers and lets it run about 1.5 seconds.
-start_recording() {
+# Asks for a recording of the region the main window offers.
+press_record() {
   hold_combination
   wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
   xdo key Return
+}
+# Starts a recording and lets it run about 1.5 seconds.
+start_recording() {
+  press_record
   wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
 }
@@ -97,17 +102,7 @@ kill_server() {
 }
 
 # The program with its test seams, on our own server (see LostDisplayProgram.cpp).
-start_seamed_program() {
-  env --default-signal=INT,HUP "$exe" "$server_pid" "$@" 2>"$work/err" & app=$!
-  pids+=($app)
-  main_window >/dev/null || fail "the main window did not show"
-  sleep 0.5
-}
-start_recording_on_own_server() {
-  hold_combination
-  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
-  xdo key Return
-}
+start_seamed_program() { start_program "$server_pid" "$@"; }
 # The server is killed by the program's seam; from then on the program has five seconds. Sets rc
 # to its exit code.
 end_by_seam() {
@@ -188,7 +183,7 @@ display)
 pool)
   own_server
   start_seamed_program segment 3 400
-  start_recording_on_own_server
+  press_record
   end_by_seam "at a segment"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a segment: exit code $rc, not 1"; }
   [ -s "$movie" ] || fail "server killed at a segment: no movie in the save folder"
@@ -204,7 +199,7 @@ toolkit)
   # As the recording starts: the camera frame's query, before the first frame.
   own_server
   start_seamed_program shape 1
-  start_recording_on_own_server
+  press_record
   end_by_seam "as a recording starts"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed as a recording starts: exit code $rc, not 1"; }
   returned "as a recording starts"
@@ -220,7 +215,7 @@ toolkit)
   # As F3 resizes the rectangle the camera frame surrounds.
   own_server
   start_seamed_program shape 2
-  start_recording_on_own_server
+  press_record
   wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
   # Held until the server goes: however slow the capture loop's passes, one of them sees it. The
