@@ -430,8 +430,9 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
     ASSERT_TRUE(another.Started());
     const auto [x, y] = PlaceOf(*monitor);
     const std::string inside = std::to_string(x + 100) + " " + std::to_string(y + 100);
-    // The manager gives the keyboard to the program under the pointer.
-    ASSERT_TRUE(WaitFor([&] { return other.Window() != 0 && another.Window() != 0; }));
+    // The manager gives the keyboard to the program under the pointer. A window mapped under a
+    // resting pointer is not entered: the pointer moves once both are on the screen.
+    ASSERT_TRUE(WaitFor([&] { return other.Shown() && another.Shown(); }));
     ASSERT_TRUE(Xdo("mousemove 650 230"));
     ASSERT_TRUE(WaitFor([&] { return another.InFront(); })) << "the keyboard does not follow the mouse here";
     // The pointer rests over the program the user works in.

@@ -90,6 +90,13 @@ unsigned long OtherProgram::Window() const {
     return std::strtoul(out.c_str(), nullptr, 10);
 }
 
+bool OtherProgram::Shown() const {
+    return started_ && !Ended() &&
+           !testsupport::CommandOutput("timeout 5 xdotool search --onlyvisible --pid " +
+                                       std::to_string(process_.processId()) + " --name '^" + title_ + "$'")
+                .empty();
+}
+
 bool OtherProgram::InFront() const {
     // The window manager names it active and the X server sends it the keys: managers can differ
     // on that for a moment.

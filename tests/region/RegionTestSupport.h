@@ -44,6 +44,8 @@ public:
     bool Activate();
     // Its window, 0 once it has ended.
     unsigned long Window() const;
+    // Whether its window is on the screen: the manager has mapped it.
+    bool Shown() const;
     // Whether it has the keyboard focus.
     bool InFront() const;
     // Where the keyboard is, for a failure's message.
