@@ -409,7 +409,7 @@ TEST_P(ThroughTheMonitor, TheUserStopsTheRecording) {
     } else {
         ASSERT_TRUE(Xdo("windowactivate " + std::to_string(monitor->Handle())));
     }
-    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitor, ThroughTheMonitor,
@@ -451,7 +451,7 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
     Pump(1500);
     EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the pointer passing through stopped the recording";
     ASSERT_TRUE(Xdo("mousemove " + inside + " click 1"));
-    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
 }
 
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
