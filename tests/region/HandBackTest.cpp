@@ -431,10 +431,15 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
     const auto [x, y] = PlaceOf(*monitor);
     const std::string inside = std::to_string(x + 100) + " " + std::to_string(y + 100);
     // The manager gives the keyboard to the program under the pointer. A window mapped under a
-    // resting pointer is not entered: the pointer moves once both are on the screen.
+    // resting pointer is not entered, and a window of the program that the manager maps late may
+    // take the keyboard as it comes: the pointer comes in again until the keyboard has followed.
     ASSERT_TRUE(WaitFor([&] { return other.Shown() && another.Shown(); }));
-    ASSERT_TRUE(Xdo("mousemove 650 230"));
-    ASSERT_TRUE(WaitFor([&] { return another.InFront(); })) << "the keyboard does not follow the mouse here";
+    bool follows = false;
+    for (int attempt = 0; attempt < 3 && !follows; ++attempt) {
+        ASSERT_TRUE(Xdo("mousemove 250 230 sleep 0.3 mousemove 650 230"));
+        follows = WaitFor([&] { return another.InFront(); }, 2000);
+    }
+    ASSERT_TRUE(follows) << "the keyboard does not follow the mouse here; " << another.Describe();
     // The pointer rests over the program the user works in.
     ASSERT_TRUE(Xdo("mousemove 250 230"));
     OpenOver(other);
