@@ -5,12 +5,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <xcb/xproto.h>
 
+#include "platform/framework/KeyboardAsk_p.h"
 #include "platform/framework/Window.h"
-#include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -22,8 +21,6 @@ namespace {
 // loaded machine some managers drop the focus to the root well after a second. Counted from the
 // hand-back: windows of the program that map meanwhile do not lengthen it.
 constexpr int kSettleMs = 3000;
-// Between two requests, so the manager can answer the first.
-constexpr qint64 kAskAgainMs = 100;
 // Managers name no window active for a moment while they carry out the user's request (another
 // program brought forward, another desktop chosen); the keyboard is asked back only when no
 // window has come forward by then.
@@ -37,26 +34,17 @@ constexpr qint64 kRestedMs = 300;
 // out); each change is looked at once.
 class Watcher : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit Watcher(QObject* parent) : QObject(parent) {
-        settleLimit_.setSingleShot(true);
-        QObject::connect(&settleLimit_, &QTimer::timeout, [this] { End(); });
-        lookAgain_.setSingleShot(true);
-        QObject::connect(&lookAgain_, &QTimer::timeout, [this] { Look(); });
-    }
+    explicit Watcher(QObject* parent) : QObject(parent) {}
     ~Watcher() override { End(); }
 
     void Start(X11Services& x, std::uint64_t window) {
         End();
         active_ = true;
-        target_ = window;
-        desktop_ = x.processes.CurrentDesktop();
         noneSince_.invalidate();
         restingSince_.invalidate();
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
-        keyboardWatch_ = WindowEventPump::KeyboardWatch(target_, [this] { Look(); });
-        settleLimit_.start(kSettleMs);
-        asked_.start(); // the caller has just asked
+        ask_.Start(x, window, kSettleMs);
         Look();
     }
 
@@ -65,13 +53,11 @@ public:
             return;
         }
         active_ = false;
-        settleLimit_.stop();
-        lookAgain_.stop();
+        ask_.Stop();
         if (qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
             qApp->removeNativeEventFilter(this);
         }
-        keyboardWatch_ = {};
     }
 
     bool Running() const { return active_; }
@@ -119,31 +105,27 @@ private:
             return;
         }
         auto* x = X11();
-        if (!x || x->display.ConnectionLost()) {
+        if (!x || x->display.ConnectionLost() || ask_.PutAway(*x)) {
             End();
             return;
         }
-        // The user acted: another desktop chosen, the program worked in minimised or hidden.
-        if (x->processes.CurrentDesktop() != desktop_ || x->processes.IsPutAway(target_)) {
-            End();
-            return;
-        }
+        const std::uint64_t target = ask_.Target();
         const std::uint64_t front = x->processes.GetFrontProcess();
-        if (front == target_ && x->processes.FocusIsIn(target_)) {
+        if (front == target && x->processes.FocusIsIn(target)) {
             noneSince_.invalidate();
             if (!restingSince_.isValid()) {
                 restingSince_.start();
             }
             return;
         }
-        if (front != target_ && !Misplaced(*x, front)) {
+        if (front != target && !Misplaced(*x, front)) {
             End(); // another program, or a window of ours brought forward on purpose
             return;
         }
-        if (front != target_ && front != 0 && WindowWithHandle(front) && Rested()) {
+        if (front != target && front != 0 && WindowWithHandle(front) && Rested()) {
             // The manager had settled: the user may have chosen a window of ours, and the offer
             // of the keyboard that says so may still be on its way. Not undone meanwhile.
-            lookAgain_.start(static_cast<int>(kAskAgainMs));
+            ask_.LookAgainIn(KeyboardAsk::kAskAgainMs);
             return;
         }
         restingSince_.invalidate();
@@ -154,26 +136,15 @@ private:
                 noneSince_.start();
             }
             if (noneSince_.elapsed() < kNoneForMs) {
-                lookAgain_.start(static_cast<int>(kNoneForMs - noneSince_.elapsed()));
+                ask_.LookAgainIn(kNoneForMs - noneSince_.elapsed());
                 return;
             }
         } else {
             noneSince_.invalidate();
         }
-        if (asked_.elapsed() < kAskAgainMs) {
-            lookAgain_.start(static_cast<int>(kAskAgainMs - asked_.elapsed()));
-            return;
-        }
-        asked_.start();
-        if (front != target_) {
-            x->processes.SetFrontProcess(target_);
-        } else if (Misplaced(*x, x->processes.KeyboardFocus())) {
-            // The manager names the window active, so asking it again does nothing, but the keys
-            // go elsewhere (the focus fell back to the root when our window holding it went).
-            x->processes.GiveInputFocus(target_);
-        }
-        // A manager that ignores the request says nothing: it is asked again.
-        lookAgain_.start(static_cast<int>(kAskAgainMs));
+        // Named active, the window may still not have the keys: the manager does not move them
+        // again when asked.
+        ask_.AskAgain(*x, front, front == target && Misplaced(*x, x->processes.KeyboardFocus()));
     }
 
     // Whether the X window `id` is one of the program's or inside one.
@@ -187,14 +158,9 @@ private:
     }
 
     bool active_ = false;
-    std::uint64_t target_ = 0;
-    long desktop_ = -1;
-    WindowEventPump::KeyboardWatch keyboardWatch_;
-    QTimer settleLimit_;         // ends the watch a fixed time after the hand-back
-    QTimer lookAgain_;           // looks again when the manager may have answered
-    QElapsedTimer asked_;        // since the window was last asked forward
     QElapsedTimer noneSince_;    // since no window has been active
     QElapsedTimer restingSince_; // since the keyboard has rested with the window
+    KeyboardAsk ask_{[this] { Look(); }, [this] { End(); }};
 };
 
 QPointer<Watcher>& Existing() {

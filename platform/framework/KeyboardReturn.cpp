@@ -1,16 +1,14 @@
 #include "platform/framework/KeyboardReturn_p.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/framework/FrontHandBack_p.h"
-#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/KeyboardAsk_p.h"
 #include "platform/framework/X11Services_p.h"
 
 namespace platform::KeyboardReturn {
@@ -20,8 +18,6 @@ namespace {
 // How long a window manager may take, after a window has gone, to hand the keyboard to the window
 // of its choice; on a loaded machine, well over a second. Counted from the hand-back.
 constexpr int kSettleMs = 3000;
-// Between two requests, so the manager can answer the first.
-constexpr qint64 kAskAgainMs = 100;
 
 // Whether `id` is one of the program's windows on this display.
 bool Ours(std::uint64_t id) {
@@ -34,24 +30,15 @@ bool Ours(std::uint64_t id) {
 // change is looked at once.
 class Watcher : public QObject {
 public:
-    explicit Watcher(QObject* parent) : QObject(parent) {
-        cap_.setSingleShot(true);
-        QObject::connect(&cap_, &QTimer::timeout, [this] { End(); });
-        again_.setSingleShot(true);
-        QObject::connect(&again_, &QTimer::timeout, [this] { Look(); });
-    }
+    explicit Watcher(QObject* parent) : QObject(parent) {}
     ~Watcher() override { End(); }
 
     void Start(X11Services& x, QWindow& opener) {
         End();
         active_ = true;
         opener_ = &opener;
-        target_ = opener.winId();
-        desktop_ = x.processes.CurrentDesktop();
         qApp->installEventFilter(this);
-        keyboardWatch_ = WindowEventPump::KeyboardWatch(target_, [this] { Look(); });
-        cap_.start(kSettleMs);
-        asked_.start(); // the caller has just asked
+        ask_.Start(x, opener.winId(), kSettleMs);
         Look();
     }
 
@@ -60,12 +47,10 @@ public:
             return;
         }
         active_ = false;
-        cap_.stop();
-        again_.stop();
+        ask_.Stop();
         if (qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
         }
-        keyboardWatch_ = {};
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -84,7 +69,7 @@ private:
     // Whether the keyboard on window `id` (0: none) was put there by the window manager, not by
     // the user: no window, one that has gone, or another window of ours.
     bool Astray(X11Services& x, std::uint64_t id) const {
-        return id == 0 || !x.processes.WindowExists(id) || (id != target_ && Ours(id));
+        return id == 0 || !x.processes.WindowExists(id) || (id != ask_.Target() && Ours(id));
     }
 
     void Look() {
@@ -94,48 +79,26 @@ private:
         auto* x = X11();
         // The keyboard handed to another program's window is that watch's business.
         if (!x || x->display.ConnectionLost() || !opener_ || !opener_->isVisible() ||
-            FrontHandBack::Running()) {
+            FrontHandBack::Running() || ask_.PutAway(*x)) {
             End();
             return;
         }
-        // The user acted: another desktop chosen, the opener minimised or hidden.
-        if (x->processes.CurrentDesktop() != desktop_ || x->processes.IsPutAway(target_)) {
-            End();
-            return;
-        }
+        const std::uint64_t target = ask_.Target();
         const std::uint64_t front = x->processes.GetFrontProcess();
-        if (front == target_ &&
-            (x->processes.FocusIsIn(target_) || !Astray(*x, x->processes.KeyboardFocus()))) {
+        if (front == target &&
+            (x->processes.FocusIsIn(target) || !Astray(*x, x->processes.KeyboardFocus()))) {
             return;
         }
-        if (front != target_ && !Astray(*x, front)) {
+        if (front != target && !Astray(*x, front)) {
             End(); // another program came forward
             return;
         }
-        if (asked_.elapsed() < kAskAgainMs) {
-            again_.start(static_cast<int>(kAskAgainMs - asked_.elapsed()));
-            return;
-        }
-        asked_.start();
-        if (front != target_) {
-            x->processes.SetFrontProcess(target_);
-        } else {
-            // Named active, but the keys go elsewhere (the focus fell to the root with the
-            // window that went).
-            x->processes.GiveInputFocus(target_);
-        }
-        // A manager that ignores the request says nothing: it is asked again.
-        again_.start(static_cast<int>(kAskAgainMs));
+        ask_.AskAgain(*x, front, true);
     }
 
     bool active_ = false;
     QPointer<QWindow> opener_;
-    std::uint64_t target_ = 0;
-    long desktop_ = -1;
-    WindowEventPump::KeyboardWatch keyboardWatch_;
-    QTimer cap_;
-    QTimer again_;
-    QElapsedTimer asked_;
+    KeyboardAsk ask_{[this] { Look(); }, [this] { End(); }};
 };
 
 QPointer<Watcher>& Existing() {
