@@ -39,7 +39,6 @@ public:
 
     void Start(X11Services& x, std::uint64_t window) {
         End();
-        active_ = true;
         noneSince_.invalidate();
         restingSince_.invalidate();
         qApp->installEventFilter(this);
@@ -49,20 +48,17 @@ public:
     }
 
     void End() {
-        if (!active_) {
-            return;
-        }
-        active_ = false;
-        ask_.Stop();
-        if (qApp) { // nil while the application object goes
+        if (ask_.Stop() && qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
             qApp->removeNativeEventFilter(this);
         }
     }
 
-    bool Running() const { return active_; }
+    bool Running() const { return ask_.Running(); }
 
-    bool Rested() const { return active_ && restingSince_.isValid() && restingSince_.elapsed() >= kRestedMs; }
+    bool Rested() const {
+        return ask_.Running() && restingSince_.isValid() && restingSince_.elapsed() >= kRestedMs;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType()) {
@@ -101,7 +97,7 @@ private:
     }
 
     void Look() {
-        if (!active_) {
+        if (!ask_.Running()) {
             return;
         }
         auto* x = X11();
@@ -157,7 +153,6 @@ private:
         return id != 0 && WindowWithHandle(id);
     }
 
-    bool active_ = false;
     QElapsedTimer noneSince_;    // since no window has been active
     QElapsedTimer restingSince_; // since the keyboard has rested with the window
     KeyboardAsk ask_{[this] { Look(); }, [this] { End(); }};

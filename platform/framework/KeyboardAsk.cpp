@@ -12,6 +12,7 @@ KeyboardAsk::KeyboardAsk(std::function<void()> look, std::function<void()> timeU
 }
 
 void KeyboardAsk::Start(X11Services& x, std::uint64_t window, int limitMs) {
+    running_ = true;
     target_ = window;
     desktop_ = x.processes.CurrentDesktop();
     keyboardWatch_ = WindowEventPump::KeyboardWatch(target_, look_);
@@ -19,10 +20,15 @@ void KeyboardAsk::Start(X11Services& x, std::uint64_t window, int limitMs) {
     asked_.start(); // the caller has just asked
 }
 
-void KeyboardAsk::Stop() {
+bool KeyboardAsk::Stop() {
+    if (!running_) {
+        return false;
+    }
+    running_ = false;
     limit_.stop();
     lookAgain_.stop();
     keyboardWatch_ = {};
+    return true;
 }
 
 bool KeyboardAsk::PutAway(X11Services& x) const {

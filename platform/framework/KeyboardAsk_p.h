@@ -24,7 +24,9 @@ public:
 
     // Watches `window`, which the caller has just asked forward, for `limitMs` at most.
     void Start(X11Services& x, std::uint64_t window, int limitMs);
-    void Stop();
+    // Ends the watch; false when none ran.
+    bool Stop();
+    bool Running() const { return running_; }
 
     std::uint64_t Target() const { return target_; }
     // The user acted: another desktop chosen, the window minimised or hidden.
@@ -41,6 +43,7 @@ public:
 
 private:
     std::function<void()> look_;
+    bool running_ = false;
     std::uint64_t target_ = 0;
     long desktop_ = -1;
     WindowEventPump::KeyboardWatch keyboardWatch_;

@@ -35,7 +35,6 @@ public:
 
     void Start(X11Services& x, QWindow& opener) {
         End();
-        active_ = true;
         opener_ = &opener;
         qApp->installEventFilter(this);
         ask_.Start(x, opener.winId(), kSettleMs);
@@ -43,12 +42,7 @@ public:
     }
 
     void End() {
-        if (!active_) {
-            return;
-        }
-        active_ = false;
-        ask_.Stop();
-        if (qApp) { // nil while the application object goes
+        if (ask_.Stop() && qApp) { // nil while the application object goes
             qApp->removeEventFilter(this);
         }
     }
@@ -73,7 +67,7 @@ private:
     }
 
     void Look() {
-        if (!active_) {
+        if (!ask_.Running()) {
             return;
         }
         auto* x = X11();
@@ -96,7 +90,6 @@ private:
         ask_.AskAgain(*x, front, true);
     }
 
-    bool active_ = false;
     QPointer<QWindow> opener_;
     KeyboardAsk ask_{[this] { Look(); }, [this] { End(); }};
 };
