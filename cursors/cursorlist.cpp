@@ -187,6 +187,9 @@ void cursorlist::BevelButton2_Action() {
                 MsgBox("The cursor \"" + ShownName(ListBox1->Text()) + "\" could not be deleted: " + reason +
                        ".");
             }
+        } else {
+            // Gone already: its row goes, with those of any other cursor gone meanwhile.
+            DropGoneRows();
         }
     }
     confirm->Close();
@@ -204,7 +207,9 @@ void cursorlist::PushButton1_Action() {
     // Picking for an action only names the file, so the offsets of the cursor in use stay.
     auto pic = pick ? Quorvane_Module::LoadCursor2(file, &why) : Quorvane_Module::LoadCursor(file, &why);
     if (!pic) {
-        // The choice held before stays, and selected.
+        // The choice held before stays, and selected; the rows of cursors whose files have gone
+        // (this one's, perhaps) leave the list.
+        DropGoneRows();
         SelectRow(pick ? pickSelection : Quorvane_Module::SelectedCursor);
         Beep();
         MsgBox("The cursor \"" + ShownName(chosen) + "\" cannot be used: " + why + ".");

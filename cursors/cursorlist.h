@@ -6,7 +6,9 @@
 // Pick mode (Quorvane_Module::actionWinActivate set before the list is made, opened modally):
 // "Select" on a usable cursor file sets btnreturn and hides the list; the opener reads
 // ListBox1->Text() (the chosen file's full name, ".kvz" included) and closes it. An unusable file
-// is refused in either mode with its reason. Everything runs on the event loop.
+// is refused in either mode with its reason. A cursor found gone when "Select" or "Delete" acts
+// on it leaves the list, with every other row whose file has gone. Everything runs on the event
+// loop.
 
 #include <map>
 #include <memory>
@@ -44,7 +46,8 @@ public:
     void Event_Open() override;
     // Refills the list from the cursor folder and selects the current cursor's row.
     void updateList();
-    // Removes the rows whose files have gone from the cursor folder (the list shown again).
+    // Removes the rows whose files have gone from the cursor folder (the list shown again, a cursor
+    // acted on found gone).
     void DropGoneRows();
     // Selects the last row of that file name; none when no row has it.
     void SelectRow(const std::string& name);

@@ -491,10 +491,11 @@ TEST_F(CursorWindowsTest, SelectInPickModeRefusesUnusableCursorsSayingWhy) {
         const char* file;
         const char* says;
     } cases[] = {
+        // First: refusing any cursor drops the rows of those gone.
+        {"Gone.kvz", "The cursor \"Gone\" cannot be used: its file is gone."},
         {"Cut.kvz", "The cursor \"Cut\" cannot be used: its file is damaged: it holds 23 bytes where a "
                     "picture of 4 x 4 pixels takes 116."},
         {"Text.kvz", "The cursor \"Text\" cannot be used: it is not a cursor file."},
-        {"Gone.kvz", "The cursor \"Gone\" cannot be used: its file is gone."},
     };
     Quorvane_Module::CursorOffsetX = -7;
     auto action = ActionWin::Instance();
@@ -517,6 +518,9 @@ TEST_F(CursorWindowsTest, SelectInPickModeRefusesUnusableCursorsSayingWhy) {
             EXPECT_TRUE(list->Visible());
             EXPECT_EQ(list->ListBox1->Text(), "Good.kvz");
         }
+        const auto rows = Rows(*list);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "Gone.kvz"), 0) << "a gone cursor leaves the list";
+        EXPECT_EQ(rows.size(), 3u);
         list->PushButton2->Push();
     };
     act.SetMode(1);
@@ -527,22 +531,59 @@ TEST_F(CursorWindowsTest, SelectInPickModeRefusesUnusableCursorsSayingWhy) {
     action->Close();
 }
 
-// The list opened again from the main window while it is still open: the rows of files that
-// have gone since leave it, the others stay.
-TEST_F(CursorWindowsTest, ListShownAgainDropsCursorsWhoseFilesHaveGone) {
-    AddCursor("A.kvz", 3, 3, RGB(1, 1, 1));
-    AddCursor("B.kvz", 5, 7, RGB(2, 2, 2));
-    Quorvane_Module::SelectedCursor = "B.kvz";
-    Main::Instance()->PushButton6_Action();
-    auto list = cursorlist::Instance();
-    ASSERT_EQ(Rows(*list).size(), 2u);
-    fs::remove(folder / "B.kvz");
-    Main::Instance()->PushButton6_Action();
-    EXPECT_EQ(cursorlist::Instance(), list);
-    EXPECT_EQ(Rows(*list), std::vector<std::string>{"A.kvz"});
-    EXPECT_EQ(list->ListBox1->ListIndex(), -1);
-    EXPECT_FALSE(list->PushButton1->Enabled());
-    list->Close();
+// Cursor files removed by other means while the list is open: shown again from the main window,
+// or acted on with Select or Delete, the list loses the rows of every cursor whose file has gone;
+// Select still says why it refuses the cursor.
+TEST_F(CursorWindowsTest, CursorsWhoseFilesHaveGoneLeaveTheList) {
+    const struct {
+        const char* act;
+        std::vector<std::string> says;
+        const char* selected; // the row selected afterwards; empty: none
+    } cases[] = {
+        {"shown again", {}, "A.kvz"},
+        {"Select", {"The cursor \"B\" cannot be used: its file is gone."}, "A.kvz"},
+        {"Delete", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.act);
+        for (const char* name : {"A.kvz", "B.kvz", "C.kvz"}) {
+            AddCursor(name, 3, 3, RGB(1, 1, 1));
+        }
+        Quorvane_Module::SelectedCursor = "A.kvz";
+        Main::Instance()->PushButton6_Action();
+        auto list = cursorlist::Instance();
+        ASSERT_EQ(Rows(*list).size(), 3u);
+        fs::remove(folder / "B.kvz");
+        fs::remove(folder / "C.kvz");
+        const std::string act = c.act;
+        std::vector<std::string> messages;
+        {
+            moviestest::DialogAnswerer answerer;
+            Timer confirm;
+            confirm.SetPeriod(200);
+            confirm.Action = [] { DeleteWin::Instance()->PushButton1->Push(); };
+            if (act == "shown again") {
+                Main::Instance()->PushButton6_Action();
+            } else if (act == "Select") {
+                list->SelectRow("B.kvz");
+                list->PushButton1->Push();
+            } else {
+                list->SelectRow("B.kvz");
+                confirm.SetMode(1);
+                list->BevelButton2->Push();
+            }
+            messages = answerer.Messages();
+        }
+        EXPECT_EQ(messages, c.says);
+        EXPECT_EQ(cursorlist::Instance(), list) << "the list stays open";
+        EXPECT_EQ(Rows(*list), std::vector<std::string>{"A.kvz"});
+        EXPECT_EQ(list->ListBox1->Text(), c.selected);
+        EXPECT_EQ(list->PushButton1->Enabled(), *c.selected != '\0');
+        EXPECT_EQ(list->BevelButton2->Enabled(), *c.selected != '\0');
+        EXPECT_EQ(Quorvane_Module::SelectedCursor, "A.kvz");
+        list->Close();
+        fs::remove(folder / "A.kvz");
+    }
 }
 
 TEST_F(CursorWindowsTest, SelectInPickModeOnlyHandsTheNameBack) {
