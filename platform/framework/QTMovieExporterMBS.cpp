@@ -1,18 +1,18 @@
 #include "platform/framework/QTMovieExporterMBS.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
 #include <filesystem>
+#include <set>
 
 #include "movie/Movie.h"
 #include "movie/MovieError.h"
 #include "movie/PictureSequence.h"
 #include "platform/framework/QuickTime.h"
+#include "platform/framework/SaveFileDialog_p.h"
 #include "platform/framework/Services.h"
 
 namespace platform {
@@ -35,13 +35,34 @@ std::string Refusal(const std::filesystem::path& chosen, const FolderItemPtr& so
            "\u201d is the movie being exported: its export cannot replace it. Choose another name.";
 }
 
-// A picture sequence is a folder named without the pictures' extension.
-std::filesystem::path SequenceFolder(std::filesystem::path chosen) {
-    const std::string extension = QString::fromStdString(chosen.extension().string()).toLower().toStdString();
-    if (extension == ".png") {
-        chosen.replace_extension();
+std::string Lower(const std::string& text) {
+    return QString::fromStdString(text).toLower().toStdString();
+}
+
+// Extensions of movie, sound and picture files: a name chosen for an export keeps one only where
+// it is the format's own, so that the name never says the file holds what it does not.
+bool IsMediaExtension(const std::string& lower) {
+    static const std::set<std::string> known = {".3gp", ".aif", ".aiff", ".apng", ".avi", ".flac", ".flv",
+                                                ".gif", ".m4a", ".m4v",  ".mka",  ".mkv", ".moov", ".mov",
+                                                ".mp3", ".mp4", ".mpeg", ".mpg",  ".ogg", ".ogv",  ".png",
+                                                ".qt",  ".ts",  ".wav",  ".webm", ".wmv"};
+    return known.count(lower) != 0;
+}
+
+// What a name chosen for an export in `format` stands for: the name with the format's extension.
+// The extension of another kind of file is replaced, a lone final dot completed, and any other
+// name given the extension after it ("take.1" gives "take.1.mp4"). A picture sequence is a folder
+// named without an extension ("clip.png" gives the folder "clip").
+std::filesystem::path Destination(const MovieExportFormat& format, const std::filesystem::path& chosen) {
+    std::string name = chosen.filename().string();
+    const std::string extension = chosen.extension().string();
+    if (name.empty() || (!format.Extension.empty() && Lower(extension) == Lower(format.Extension))) {
+        return chosen;
     }
-    return chosen;
+    if (extension == "." || IsMediaExtension(Lower(extension))) {
+        name.erase(name.size() - extension.size());
+    }
+    return chosen.parent_path() / (name + format.Extension);
 }
 
 // The name offered for an export in `format`: `base` with the format's extension, or, where that
@@ -82,33 +103,18 @@ bool SequencePlaceAccepted(QWidget* parent, const std::filesystem::path& chosen)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-// The destination that a name chosen in the save dialog stands for. A dialog of the desktop's
-// may leave the name as typed: the extension is added here then, unless that would replace a
-// file nobody was asked about. A picture sequence is a folder named without the extension.
-std::filesystem::path Destination(const MovieExportFormat& format, std::filesystem::path chosen) {
-    if (format.Extension.empty()) {
-        return SequenceFolder(chosen);
-    }
-    if (!chosen.filename().has_extension()) {
-        std::filesystem::path extended = chosen;
-        extended += format.Extension;
-        std::error_code ec;
-        if (!std::filesystem::exists(extended, ec)) {
-            chosen = extended;
-        }
-    }
-    return chosen;
-}
-
-// The save dialog of an export: refuses the movie's own file with the reason, before it asks
-// whether to replace it, and stays open for another name.
-class ExportFileDialog : public QFileDialog {
+// The save dialog of an export: the name chosen takes the format's extension before the dialog
+// asks whether to replace the file so named; the movie's own file is refused with the reason,
+// and the dialog stays open for another name.
+class ExportFileDialog : public SaveFileDialog {
 public:
     ExportFileDialog(const MovieExportFormat& format, const std::string& suggested, FolderItemPtr source)
-        : QFileDialog(nullptr, QStringLiteral("Export"), QString::fromStdString(suggested)), format_(format),
-          source_(std::move(source)) {
-        setAcceptMode(QFileDialog::AcceptSave);
-        setFileMode(QFileDialog::AnyFile);
+        : SaveFileDialog(
+              nullptr, QStringLiteral("Export"), QString::fromStdString(suggested), QString(),
+              [&format](const std::filesystem::path& chosen) { return Destination(format, chosen); }),
+          format_(format), source_(std::move(source)) {
+        // The file type only once the name is offered: given before, it leaves the row of an
+        // existing file of the offered name selected, and that row would win over a name typed.
         if (!format.Extension.empty()) {
             const QString extension = QString::fromStdString(format.Extension);
             setNameFilter(QString::fromStdString(format.Name) + " (*" + extension + ")");
@@ -125,10 +131,7 @@ public:
                 MsgBox(refusal);
                 return;
             }
-            const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            const bool moving =
-                typed && (typed->text() == QStringLiteral("..") || typed->text().endsWith('/'));
-            if (format_.Extension.empty() && !moving) {
+            if (format_.Extension.empty() && !OpensAFolder()) {
                 // A picture sequence's folder: this dialog would open a folder of that name.
                 if (SequencePlaceAccepted(this, chosen)) {
                     confirmed_ = chosen;
@@ -137,7 +140,7 @@ public:
                 return;
             }
         }
-        QFileDialog::accept();
+        SaveFileDialog::accept();
     }
 
     // The picture sequence's folder this dialog has already agreed to.
@@ -149,9 +152,10 @@ private:
     std::filesystem::path confirmed_;
 };
 
-// The save dialog for an export in `format`, offering `suggested`. A name typed without an
-// extension gets the format's; the dialog asks before replacing the file so named. The movie's
-// own file is refused with the reason (also where the desktop's dialog took it), and asked again.
+// The save dialog for an export in `format`, offering `suggested`. The name chosen takes the
+// format's extension (Destination); the dialog asks before replacing the file so named. The
+// movie's own file is refused with the reason (also where the desktop's dialog took it), and
+// asked again.
 FolderItemPtr AskForFile(const MovieExportFormat& format, std::string suggested,
                          const FolderItemPtr& source) {
     while (true) {
@@ -159,13 +163,19 @@ FolderItemPtr AskForFile(const MovieExportFormat& format, std::string suggested,
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return nullptr;
         }
-        const std::filesystem::path chosen =
-            Destination(format, dialog.selectedFiles().constFirst().toStdString());
+        const std::filesystem::path selected = dialog.selectedFiles().constFirst().toStdString();
+        const std::filesystem::path chosen = Destination(format, selected);
         const std::string refusal = Refusal(chosen, source);
+        std::error_code ec;
         if (!refusal.empty()) {
             MsgBox(refusal);
-        } else if (!format.Extension.empty() || chosen == dialog.Confirmed() ||
-                   SequencePlaceAccepted(nullptr, chosen)) {
+        } else if (!format.Extension.empty()) {
+            // The desktop's own dialog asked about the name as typed: a file under the name
+            // written is replaced only once the dialog, offering that name, has asked about it.
+            if (chosen == selected || !std::filesystem::exists(chosen, ec)) {
+                return GetFolderItem(chosen.string());
+            }
+        } else if (chosen == dialog.Confirmed() || SequencePlaceAccepted(nullptr, chosen)) {
             // (The desktop's own dialog takes a picture sequence's folder without asking this one.)
             return GetFolderItem(chosen.string());
         }

@@ -49,10 +49,12 @@ public:
 
     // Writes the movie into `file` in the chosen format, through a temporary file in the same
     // folder renamed at the end. With kShowUserSettingsDialog the user first picks the format and
-    // then the file (`file` suggests its folder and name, the format's extension is added, also to
-    // a name typed without one; the picture sequence's folder takes no extension). False when a dialog was
-    // cancelled or a progress event asked to stop (LastError empty), or writing failed (LastError says why);
-    // the destination is then left as it was.
+    // then the file (`file` suggests its folder and name, the format's extension is added). The
+    // name chosen ends in the format's extension: one of another kind of file is replaced by it,
+    // and any other name gets it added, before the dialog asks about replacing the file so named;
+    // the picture sequence's folder takes no extension. False when a dialog was cancelled or a
+    // progress event asked to stop (LastError empty), or writing failed (LastError says why); the
+    // destination is then left as it was.
     bool ConvertMovieToFile(const EditableMovie& movie, const FolderItemPtr& file,
                             const std::string& fileType, const std::string& creator, int flags);
     const std::string& LastError() const { return lastError_; }

@@ -405,30 +405,57 @@ TEST_F(ExportTest, EveryCaptureRateExports) {
     }
 }
 
+// The name chosen in the save dialog ends in the format's extension, whatever the user typed: the
+// extension of another kind of file gives way to it, a lone final dot is completed, any other name
+// gets it added; the dialog asks about replacing the file so named.
 TEST_F(ExportTest, TypedNameGetsTheFormatsExtension) {
     auto w = OpenNew("named.mov", 1);
     ASSERT_TRUE(w);
+    Main::Instance()->Compression = "mjpa";
     struct Case {
         const char* format;
         const char* typed;
         const char* written;
-        const char* streams; // of the file, or of the picture sequence's first picture
+        const char* container; // as ffprobe names it
+        const char* streams;   // of the file, or of the picture sequence's first picture
+        std::vector<std::string> questions;
     } cases[] = {
-        {"MPEG-4 (H.264, AAC)", "typed", "typed.mp4", "h264,aac"},
-        {"MPEG-4 (H.264, AAC)", "kept.mp4", "kept.mp4", "h264,aac"},
-        // A picture sequence is a folder without the pictures' extension, the pictures numbered
-        // after it inside.
-        {"PNG Image Sequence", "e6-png.png", "e6-png/e6-png_00001.png", "png"},
+        {"MPEG-4 (H.264, AAC)", "typed", "typed.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264,aac", {}},
+        {"MPEG-4 (H.264, AAC)", "kept.MP4", "kept.MP4", "mov,mp4,m4a,3gp,3g2,mj2", "h264,aac", {}},
+        {"MPEG-4 (H.264, AAC)", "dot.", "dot.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264,aac", {}},
+        {"AVI", "avi.mp4", "avi.avi", "avi", "mjpeg,pcm_s16le", {}},
+        {"Matroska", "mkv.mp4", "mkv.mkv", "matroska,webm", "mjpeg,pcm_s16le", {}},
+        {"WebM (VP8, Vorbis)", "webm.mp4", "webm.webm", "matroska,webm", "vp8,vorbis", {}},
+        {"Animated GIF", "gif.mp4", "gif.gif", "gif", "gif", {}},
+        {"WAV Sound", "wav.MOV", "wav.wav", "wav", "pcm_s16le", {}},
+        {"AVI", "take.1", "take.1.avi", "avi", "mjpeg,pcm_s16le", {}},
+        // The dialog asks about the file the export replaces, not the one typed.
+        {"AVI",
+         "avi.mkv",
+         "avi.avi",
+         "avi",
+         "mjpeg,pcm_s16le",
+         {"avi.avi already exists.\nDo you want to replace it?"}},
+        // A picture sequence is a folder without an extension, the pictures numbered after it
+        // inside.
+        {"PNG Image Sequence", "e6-png.png", "e6-png/e6-png_00001.png", "png_pipe", "png", {}},
+        {"PNG Image Sequence", "seq.mp4", "seq/seq_00001.png", "png_pipe", "png", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.format) + ", typed " + c.typed);
         moviestest::FormatPicker format(c.format);
         moviestest::DialogAnswerer files(dir / c.typed);
         EXPECT_TRUE(w->RunMenuHandler("FileExport"));
-        EXPECT_TRUE(files.Messages().empty());
+        EXPECT_EQ(files.Messages(), c.questions);
+        EXPECT_EQ(testsupport::CommandOutput(
+                      "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" +
+                      (dir / c.written).string() + "'"),
+                  std::string(c.container) + "\n");
         EXPECT_EQ(Streams(dir / c.written), c.streams);
     }
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"named.mov", "typed.mp4", "kept.mp4", "e6-png"}));
+    EXPECT_EQ(Names(dir),
+              (std::set<std::string>{"named.mov", "typed.mp4", "kept.MP4", "dot.mp4", "avi.avi", "mkv.mkv",
+                                     "webm.webm", "gif.gif", "wav.wav", "take.1.avi", "e6-png", "seq"}));
     const auto pictures = Names(dir / "e6-png");
     EXPECT_EQ(*pictures.rbegin(), "e6-png_" + std::string(5 - std::to_string(pictures.size()).size(), '0') +
                                       std::to_string(pictures.size()) + ".png");
