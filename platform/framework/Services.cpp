@@ -15,6 +15,7 @@
 
 #include "platform/framework/DisplayLoss_p.h"
 #include "platform/framework/NestedLoops_p.h"
+#include "platform/framework/SaveFileDialog_p.h"
 #include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
@@ -229,18 +230,37 @@ FolderItemPtr GetSaveFolderItem(const FileType& filter, const std::string& defau
                                 const FolderItemPtr& startIn) {
     const QString dir = StartFolder(startIn);
     const QString name = QString::fromStdString(defaultName);
-    QFileDialog dialog(DialogParent(), QString(), dir.isEmpty() ? name : QDir(dir).filePath(name),
-                       FilterFor(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The dialog adds the extension before it asks whether to replace a file, so the file it
-    // asked about is the one written.
-    dialog.setDefaultSuffix(QFileInfo(name).suffix());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return nullptr;
+    const std::string suffix = QFileInfo(name).suffix().toStdString();
+    // The dialog adds the extension to a name without a dot; one ending in a dot ("clip.") has no
+    // extension either and gets it here. Both happen before the dialog asks whether to replace a
+    // file, so the file it asked about is the one written.
+    const auto naming = [suffix](const std::filesystem::path& chosen) {
+        const std::string typed = chosen.filename().string();
+        if (suffix.empty() || typed.empty() || typed.back() != '.') {
+            return chosen;
+        }
+        return chosen.parent_path() / (typed + suffix);
+    };
+    QString start = dir.isEmpty() ? name : QDir(dir).filePath(name);
+    while (true) {
+        SaveFileDialog dialog(DialogParent(), QString(), start, FilterFor(filter), naming);
+        dialog.setDefaultSuffix(QString::fromStdString(suffix));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return nullptr;
+        }
+        const std::filesystem::path selected = dialog.selectedFiles().constFirst().toStdString();
+        if (selected.empty()) {
+            return nullptr;
+        }
+        const std::filesystem::path chosen = naming(selected);
+        std::error_code ec;
+        // The desktop's own dialog asked about the name as typed: a file under the name written
+        // is replaced only once the dialog, offering that name, has asked about it.
+        if (chosen == selected || !std::filesystem::exists(chosen, ec)) {
+            return GetFolderItem(chosen.string());
+        }
+        start = QString::fromStdString(chosen.string());
     }
-    const QString f = dialog.selectedFiles().constFirst();
-    return f.isEmpty() ? nullptr : GetFolderItem(f.toStdString());
 }
 
 FolderItemPtr SelectFolder(const FolderItemPtr& startIn) {

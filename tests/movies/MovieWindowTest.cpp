@@ -271,9 +271,9 @@ TEST_F(MovieWindowTest, SaveAsOverItsOwnFileKeepsUndo) {
 }
 
 TEST_F(MovieWindowTest, SaveAsGivesANameItsExtensionAndTheCopySavesAgainAndAgain) {
-    // A name typed without an extension gets ".mov", and the dialog asks about the file so named;
-    // a name with an extension of the user's keeps it. The copy's window then saves into its file
-    // with the keyboard, as the user does it: Cut all, Save, Undo, Save writes every frame back.
+    // A name typed without an extension, or ending in a dot, gets ".mov", and the dialog asks about
+    // the file so named; a name with an extension of the user's keeps it. The copy's window then saves into
+    // its file with the keyboard, as the user does it: Cut all, Save, Undo, Save writes every frame back.
     const auto file = MakeMovie(dir / "Take.mov", 320, 240);
     struct Case {
         const char* typed;
@@ -281,6 +281,7 @@ TEST_F(MovieWindowTest, SaveAsGivesANameItsExtensionAndTheCopySavesAgainAndAgain
         std::vector<std::string> questions;
     } cases[] = {{"clip", "clip.mov", {}},
                  {"clip", "clip.mov", {"clip.mov already exists.\nDo you want to replace it?"}},
+                 {"clip.", "clip.mov", {"clip.mov already exists.\nDo you want to replace it?"}},
                  {"clip.take1", "clip.take1", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
