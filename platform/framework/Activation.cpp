@@ -69,7 +69,7 @@ public:
                 if (e.kind == Kind::Property && e.property == active) {
                     RememberFront();
                 } else if (e.kind == Kind::Request && e.property == active &&
-                           (e.data[0] == kSourcePager || e.data[0] == kSourceUnknown)) {
+                           (e.data[0] == kSourcePager || e.data[0] == kSourceUnknown) && !OurOwn(e)) {
                     Requested(e.subject);
                 }
             });
@@ -184,6 +184,13 @@ private:
                 sinceActivated_.invalidate();
             }
         }
+    }
+
+    // The program's own request (the keyboard asked back to a window), which the root's watchers
+    // receive as they do a task bar's.
+    static bool OurOwn(const WindowEventPump::Event& e) {
+        auto* x = X11();
+        return x && x->processes.IsOwnRequest(e.subject, e.serial);
     }
 
     // A task bar or pager asks the window manager to activate a window of ours: the user chose

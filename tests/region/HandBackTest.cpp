@@ -21,6 +21,8 @@
 #include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
+#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/X11Services_p.h"
 #include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
 #include "platform/framework/FrontHandBack_p.h"
@@ -528,3 +530,65 @@ TEST_F(HandBack, TheMonitorLiesInTheWorkArea) {
     std::string where;
     EXPECT_TRUE(WaitFor([&] { return LiesInWorkArea(*monitor, &where); })) << where;
 }
+
+// The program asks the window manager for a window of its own again (the keyboard handed back to
+// the window a closed one was opened from) with the very request a task bar sends. Its own is no
+// choice of the user's: a main window the user hid stays hidden. A task bar's brings it back.
+struct Requester {
+    const char* name;
+    bool own;
+};
+
+class Requests : public HandBack, public ::testing::WithParamInterface<Requester> {};
+
+std::ostream& operator<<(std::ostream& os, const Requester& r) {
+    return os << r.name;
+}
+
+TEST_P(Requests, OnlyTheUsersBringsTheProgramForward) {
+    const Requester& requester = GetParam();
+    // A movie window of the program has the keyboard.
+    main->StartRecord();
+    ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
+    Pump(400);
+    ASSERT_TRUE(Xdo("key Return"));
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+    main->StopRecording = true;
+    ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return MovieShown(true); }, 5000)) << "the new movie did not get the keyboard";
+    std::uint64_t movie = 0;
+    for (int w = 0; w < platform::WindowCount(); ++w) {
+        if (auto m = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w)); m && m->Visible()) {
+            movie = m->Handle();
+        }
+    }
+    ASSERT_NE(movie, 0u);
+    // The user hides the main window, and does nothing for longer than one act lasts.
+    App().hideGlobalFloating = true;
+    main->Hide();
+    Pump(1500);
+    ASSERT_FALSE(main->Visible());
+    bool seen = false;
+    auto* x = platform::X11();
+    ASSERT_NE(x, nullptr);
+    const int listener = platform::WindowEventPump::Listen(x->display.RootWindowId(), [&](const auto& e) {
+        seen = seen || (e.kind == platform::x11::WindowEvents::Kind::Request && e.subject == movie);
+    });
+    if (requester.own) {
+        ASSERT_TRUE(x->processes.SetFrontProcess(movie));
+    } else {
+        ASSERT_TRUE(Xdo("windowactivate " + std::to_string(movie)));
+    }
+    EXPECT_TRUE(WaitFor([&] { return seen; }));
+    platform::WindowEventPump::Forget(listener);
+    if (requester.own) {
+        Pump(1000);
+        EXPECT_FALSE(main->Visible()) << "the program's own request brought the main window back";
+    } else {
+        EXPECT_TRUE(WaitFor([&] { return main->Visible(); })) << "a task bar's choice did not count";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ForAWindowOfOurs, Requests,
+                         ::testing::Values(Requester{"own", true}, Requester{"task_bar", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
