@@ -7,17 +7,14 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
+#include "platform/framework/XcbExtension_p.h"
 
 namespace platform::Activation {
 
@@ -38,20 +35,6 @@ constexpr long kSourcePager = 2;
 constexpr std::uint16_t kInputEnter = 7;
 constexpr std::size_t kInputModeAt = 18;
 constexpr std::size_t kInputWindowAt = 24;
-
-// The major opcode of the X Input extension on Qt's connection, 0 without it.
-std::uint8_t InputOpcode() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return 0;
-    }
-    static const char kName[] = "XInputExtension";
-    const auto cookie = xcb_query_extension(connection, std::strlen(kName), kName);
-    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
-    return reply && reply->present ? reply->major_opcode : 0;
-}
 
 class Watch : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -74,7 +57,7 @@ public:
                 }
             });
             RememberFront();
-            input_ = InputOpcode();
+            input_ = XcbExtensionOpcode("XInputExtension");
             qApp->installNativeEventFilter(this);
         }
     }
