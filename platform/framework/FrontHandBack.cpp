@@ -60,6 +60,13 @@ public:
         return ask_.Running() && restingSince_.isValid() && restingSince_.elapsed() >= kRestedMs;
     }
 
+    void NotChosen() {
+        if (ask_.Running()) {
+            restingSince_.invalidate();
+            Look();
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType()) {
             return false;
@@ -190,6 +197,12 @@ void Stop() {
 bool Running() {
     auto& watcher = Existing();
     return watcher && watcher->Running();
+}
+
+void NotChosen() {
+    if (auto& watcher = Existing()) {
+        watcher->NotChosen();
+    }
 }
 
 bool Rested() {

@@ -21,11 +21,11 @@
 #include "RegionTestSupport.h"
 #include "TestApp.h"
 #include "app/App.h"
-#include "platform/framework/WindowEventPump_p.h"
-#include "platform/framework/X11Services_p.h"
 #include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
 #include "platform/framework/FrontHandBack_p.h"
+#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/X11Services_p.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
@@ -266,12 +266,12 @@ bool LiesInWorkArea(platform::Window& w, std::string* where = nullptr) {
            top + height <= area[1] + area[3];
 }
 
-// Busy loops on every core, ended with the object.
+// Busy loops, `perCore` on each core the test may run on, ended with the object.
 class Load {
 public:
-    Load() {
+    explicit Load(int perCore = 1) {
         const int cores = std::max(1, std::atoi(Shell("nproc").c_str()));
-        for (int i = 0; i < cores; ++i) {
+        for (int i = 0; i < cores * perCore; ++i) {
             auto p = std::make_unique<QProcess>();
             p->start("sh", {"-c", "while :; do :; done"});
             p->waitForStarted(3000);
@@ -459,6 +459,43 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
     EXPECT_EQ(main->PushButton1->Caption(), "Stop") << "the pointer passing through stopped the recording";
     ASSERT_TRUE(Xdo("mousemove " + inside + " click 1"));
     EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
+}
+
+// The keyboard follows the mouse on a machine busy on the cores the test desktop runs on
+// (region.RestingPointerUnderLoad.*): the pointer rests on the program recorded while the
+// program's windows come and go and the manager moves and re-tiles them under it. None of that is
+// the user's act: each recording runs until it is stopped.
+TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    Load load(4);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i + 1));
+        OtherProgram other;
+        ASSERT_TRUE(other.Started());
+        ASSERT_TRUE(WaitFor([&] { return other.Shown(); }, 10000));
+        // A tiling manager puts the program where there is room.
+        const std::string place = Shell("xwininfo -id " + std::to_string(other.Window()));
+        auto read = [&](const std::string& label) {
+            auto at = place.find(label);
+            return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + label.size());
+        };
+        const int x = read("Absolute upper-left X:") + read("Width:") / 2;
+        const int y = read("Absolute upper-left Y:") + read("Height:") / 2;
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+        OpenOver(other);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(Xdo("key Return"));
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+        // Long enough for the manager to have settled on a loaded machine.
+        EXPECT_FALSE(WaitFor([&] { return main->PushButton1->Caption() != "Stop"; }, 5000))
+            << "the recording stopped by itself";
+        main->StopRecording = true;
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }, 15000));
+        Pump(300);
+    }
 }
 
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
