@@ -7,17 +7,14 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowImpl_p.h"
 #include "platform/framework/X11Services_p.h"
+#include "platform/framework/XcbExtension_p.h"
 
 namespace platform::Activation {
 
@@ -39,20 +36,6 @@ constexpr std::uint16_t kInputEnter = 7;
 constexpr std::size_t kInputModeAt = 18;
 constexpr std::size_t kInputWindowAt = 24;
 
-// The major opcode of the X Input extension on Qt's connection, 0 without it.
-std::uint8_t InputOpcode() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return 0;
-    }
-    static const char kName[] = "XInputExtension";
-    const auto cookie = xcb_query_extension(connection, std::strlen(kName), kName);
-    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
-    return reply && reply->present ? reply->major_opcode : 0;
-}
-
 class Watch : public QObject, public QAbstractNativeEventFilter {
 public:
     Watch(std::function<void()> activated, std::function<void()> deactivated)
@@ -69,12 +52,12 @@ public:
                 if (e.kind == Kind::Property && e.property == active) {
                     RememberFront();
                 } else if (e.kind == Kind::Request && e.property == active &&
-                           (e.data[0] == kSourcePager || e.data[0] == kSourceUnknown)) {
+                           (e.data[0] == kSourcePager || e.data[0] == kSourceUnknown) && !OurOwn(e)) {
                     Requested(e.subject);
                 }
             });
             RememberFront();
-            input_ = InputOpcode();
+            input_ = XcbExtensionOpcode("XInputExtension");
             qApp->installNativeEventFilter(this);
         }
     }
@@ -141,13 +124,28 @@ private:
         const QWidget* in = QWidget::find(static_cast<WId>(window));
         if (mode == XCB_NOTIFY_MODE_NORMAL && in) {
             entered_ = static_cast<std::uint64_t>(in->window()->winId());
+            enteredAt_ = QCursor::pos();
             sinceEntered_.start();
         }
     }
 
+    // The window of ours that the keyboard went to, as the X server has it: the toolkit names its
+    // active window only after it tells of the program's activation, and its focus window may be
+    // one it has not yet heard has lost the keyboard.
+    static Window* TookTheKeyboard() {
+        if (auto* x = X11()) {
+            if (QWidget* in = QWidget::find(static_cast<WId>(x->processes.KeyboardFocus()))) {
+                if (Window* w = WindowOfWidget(in)) {
+                    return w;
+                }
+            }
+        }
+        return FrontWindow();
+    }
+
     void Changed(Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
-            Window* w = FrontWindow();
+            Window* w = TookTheKeyboard();
             if (w && ByTheWindowManager(*w)) {
                 withheld_ = true;
                 return;
@@ -169,8 +167,11 @@ private:
         activated_();
     }
 
+    // A window the program has hidden may still be on the manager's list, which is slow to hear of
+    // it on a busy machine.
     static bool ByTheWindowManager(Window& w) {
-        return !w.impl().design.TakesKeyboard || (FrontHandBack::Running() && w.impl().shownWithoutKeyboard);
+        return !w.impl().design.TakesKeyboard || !w.Visible() ||
+               (FrontHandBack::Running() && w.impl().shownWithoutKeyboard);
     }
 
     // The program the user worked in, last the window manager named it active.
@@ -184,6 +185,13 @@ private:
                 sinceActivated_.invalidate();
             }
         }
+    }
+
+    // The program's own request (the keyboard asked back to a window), which the root's watchers
+    // receive as they do a task bar's.
+    static bool OurOwn(const WindowEventPump::Event& e) {
+        auto* x = X11();
+        return x && x->processes.IsOwnRequest(e.subject, e.serial);
     }
 
     // A task bar or pager asks the window manager to activate a window of ours: the user chose
@@ -202,15 +210,20 @@ private:
     // keyboard is handed back, when the program the user worked in was minimised or closed (the
     // keyboard has to go somewhere), or because the pointer came in (the keyboard follows the
     // mouse); those are not counted. While the keyboard is handed back, an offer counts once the
-    // manager has settled.
+    // manager has settled, and never to a window the program mapped without the keyboard.
     void Offered(std::uint64_t window) {
         Window* w = WindowWithHandle(window);
         auto* x = X11();
         if (!w || w->impl().design.TakesKeyboard || !x ||
-            QGuiApplication::applicationState() == Qt::ApplicationActive || FollowsThePointer(*w, window)) {
+            QGuiApplication::applicationState() == Qt::ApplicationActive) {
             return;
         }
-        if (FrontHandBack::Running() && !FrontHandBack::Rested()) {
+        // A window the program mapped without the keyboard while it hands the keyboard back is
+        // offered it as the manager maps it, or as another window of ours goes; on a busy machine
+        // that comes late, after the keyboard has rested with the program the user works in.
+        if (FollowsThePointer(*w, window) ||
+            (FrontHandBack::Running() && (!FrontHandBack::Rested() || w->impl().shownWithoutKeyboard))) {
+            FrontHandBack::NotChosen();
             return;
         }
         if (lastOther_ != 0 && x->processes.WindowExists(lastOther_) && !x->processes.IsPutAway(lastOther_)) {
@@ -221,13 +234,18 @@ private:
 
     // Whether the manager offers the window the keyboard because the pointer is in it, frame
     // included, or has just passed through it. A task bar is elsewhere; keys choose the window
-    // with the pointer elsewhere.
+    // with the pointer elsewhere. The pointer is in it too when it has not moved since it came in,
+    // or since the window came under it (the X server tells that as the pointer entering): the
+    // toolkit may not yet know where a manager that tiles has put the window, and a busy manager
+    // offers the keyboard long after.
     bool FollowsThePointer(Window& w, std::uint64_t window) const {
         const QWidget* top = w.impl().top;
-        if (top && top->isVisible() && top->frameGeometry().contains(QCursor::pos())) {
+        const QPoint at = QCursor::pos();
+        if (top && top->isVisible() && top->frameGeometry().contains(at)) {
             return true;
         }
-        return entered_ == window && sinceEntered_.isValid() && sinceEntered_.elapsed() < kCrossingMs;
+        return entered_ == window && sinceEntered_.isValid() &&
+               (sinceEntered_.elapsed() < kCrossingMs || at == enteredAt_);
     }
 
     std::function<void()> activated_;
@@ -239,6 +257,7 @@ private:
     std::uint64_t lastOther_ = 0;
     std::uint8_t input_ = 0;    // the X Input extension's opcode
     std::uint64_t entered_ = 0; // the window of ours the pointer last came into
+    QPoint enteredAt_;          // where the pointer was then
     QElapsedTimer sinceEntered_;
     QElapsedTimer sinceActivated_;
 };

@@ -5,12 +5,14 @@
 // bar or with the window manager's keys. The window manager also moves the keyboard to a window
 // of the program on its own: to a window that maps while the keyboard is handed back to another
 // program, or to any window when the program in front is minimised or closed. Those do not
-// count: a view (a window that takes no keyboard) never counts by its activation, and a window
-// the program mapped without the keyboard does not while the hand-back runs, and neither does a
-// window the keyboard follows the pointer into. A click in the program, which only the user makes,
-// counts then; so does a window of ours that a task bar asks to activate, and a view offered the
-// keyboard with the pointer elsewhere while the program the user worked in is still there to work
-// in (the user chose the view). One act counts once.
+// count: a view (a window that takes no keyboard) never counts by its activation, a window the
+// program has hidden does not (a busy manager hears of it late), a window the program mapped
+// without the keyboard does not while the hand-back runs, and neither does a window the keyboard
+// follows the pointer into, or that came under the resting pointer. A click in the program, which
+// only the user makes, counts then; so does a window of ours that a task bar asks to activate
+// (the program's own requests, sent the same way, do not), and a view offered the keyboard with
+// the pointer elsewhere while the program the user worked in is still there to work in (the user
+// chose the view). One act counts once.
 
 #include <functional>
 

@@ -60,6 +60,13 @@ public:
         return ask_.Running() && restingSince_.isValid() && restingSince_.elapsed() >= kRestedMs;
     }
 
+    void NotChosen() {
+        if (ask_.Running()) {
+            restingSince_.invalidate();
+            Look();
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType()) {
             return false;
@@ -69,7 +76,7 @@ public:
             End();
         } else if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) {
             // The manager may move the keyboard to a window as it maps.
-            restingSince_.invalidate();
+            Unsettled();
         }
         return false;
     }
@@ -78,12 +85,21 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type == "xcb_generic_event_t" &&
             (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            restingSince_.invalidate();
+            Unsettled();
         }
         return false;
     }
 
 private:
+    // A window of ours has come up: a window of ours named active after it may be the manager's
+    // choice again, and is looked at once more.
+    void Unsettled() {
+        if (restingSince_.isValid()) {
+            restingSince_.invalidate();
+            ask_.LookAgainIn(0);
+        }
+    }
+
     // Whether the keyboard on window `id` (0: none) was put there by the window manager against
     // the program's wish: no window, a window of ours that has gone, one that came back without
     // asking for it, or one that takes no keyboard.
@@ -120,12 +136,12 @@ private:
         }
         if (front != target && front != 0 && WindowWithHandle(front) && Rested()) {
             // The manager had settled: the user may have chosen a window of ours, and the offer
-            // of the keyboard that says so may still be on its way. Not undone meanwhile.
-            ask_.LookAgainIn(KeyboardAsk::kAskAgainMs);
+            // of the keyboard that says whether they did may still be on its way. Not undone
+            // meanwhile; the next change of the keyboard or of a window of ours is looked at.
             return;
         }
         restingSince_.invalidate();
-        if (front == 0 && !Ours(x->processes.KeyboardFocus())) {
+        if (front == 0 && !KeyboardAsk::Ours(x->processes.KeyboardFocus())) {
             // No window active, and the keyboard not with a window of ours: the manager may be
             // carrying out what the user asked.
             if (!noneSince_.isValid()) {
@@ -141,16 +157,6 @@ private:
         // Named active, the window may still not have the keys: the manager does not move them
         // again when asked.
         ask_.AskAgain(*x, front, front == target && Misplaced(*x, x->processes.KeyboardFocus()));
-    }
-
-    // Whether the X window `id` is one of the program's or inside one.
-    static bool Ours(std::uint64_t id) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->internalWinId() != 0 && static_cast<std::uint64_t>(w->internalWinId()) == id) {
-                return true;
-            }
-        }
-        return id != 0 && WindowWithHandle(id);
     }
 
     QElapsedTimer noneSince_;    // since no window has been active
@@ -191,6 +197,12 @@ void Stop() {
 bool Running() {
     auto& watcher = Existing();
     return watcher && watcher->Running();
+}
+
+void NotChosen() {
+    if (auto& watcher = Existing()) {
+        watcher->NotChosen();
+    }
 }
 
 bool Rested() {

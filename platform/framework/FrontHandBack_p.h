@@ -19,6 +19,9 @@ void Watch(std::uint64_t window);
 void Stop();
 // Whether the watch runs: an activation of the program now may be the window manager's doing.
 bool Running();
+// A window of ours that the manager offered the keyboard was not chosen by the user: while the
+// watch runs, the window handed the keyboard is asked forward again.
+void NotChosen();
 // Whether the watch runs and the manager has settled: the keyboard has rested with the window for
 // a moment and no window of the program has come up since, so a window of ours offered the
 // keyboard now was chosen by the user.

@@ -1,5 +1,9 @@
 #include "platform/framework/KeyboardAsk_p.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+
 #include "platform/framework/X11Services_p.h"
 
 namespace platform {
@@ -31,6 +35,15 @@ bool KeyboardAsk::Stop() {
     return true;
 }
 
+bool KeyboardAsk::Ours(std::uint64_t id) {
+    if (id == 0) {
+        return false;
+    }
+    const auto windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [id](const QWindow* w) { return w->handle() && w->winId() == id; });
+}
+
 bool KeyboardAsk::PutAway(X11Services& x) const {
     return x.processes.CurrentDesktop() != desktop_ || x.processes.IsPutAway(target_);
 }
@@ -40,8 +53,8 @@ void KeyboardAsk::LookAgainIn(qint64 ms) {
 }
 
 void KeyboardAsk::AskAgain(X11Services& x, std::uint64_t front, bool giveFocus) {
-    if (asked_.elapsed() < kAskAgainMs) {
-        LookAgainIn(kAskAgainMs - asked_.elapsed());
+    if (const qint64 since = asked_.elapsed(); since < kAskAgainMs) {
+        LookAgainIn(kAskAgainMs - since);
         return;
     }
     asked_.start();

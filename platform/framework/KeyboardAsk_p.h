@@ -29,6 +29,8 @@ public:
     bool Running() const { return running_; }
 
     std::uint64_t Target() const { return target_; }
+    // Whether the X window `id` is one of the program's, a top-level or a native part of one.
+    static bool Ours(std::uint64_t id);
     // The user acted: another desktop chosen, the window minimised or hidden.
     bool PutAway(X11Services& x) const;
     // Looks again `ms` from now.

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
 #include "platform/framework/FrontHandBack_p.h"
 #include "platform/framework/KeyboardAsk_p.h"
@@ -18,13 +17,6 @@ namespace {
 // How long a window manager may take, after a window has gone, to hand the keyboard to the window
 // of its choice; on a loaded machine, well over a second. Counted from the hand-back.
 constexpr int kSettleMs = 3000;
-
-// Whether `id` is one of the program's windows on this display.
-bool Ours(std::uint64_t id) {
-    const auto windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [id](const QWindow* w) { return w->handle() && w->winId() == id; });
-}
 
 // Watches the active window and the desktop on the root, and the opener's state and focus; each
 // change is looked at once.
@@ -63,7 +55,7 @@ private:
     // Whether the keyboard on window `id` (0: none) was put there by the window manager, not by
     // the user: no window, one that has gone, or another window of ours.
     bool Astray(X11Services& x, std::uint64_t id) const {
-        return id == 0 || !x.processes.WindowExists(id) || (id != ask_.Target() && Ours(id));
+        return id == 0 || !x.processes.WindowExists(id) || (id != ask_.Target() && KeyboardAsk::Ours(id));
     }
 
     void Look() {

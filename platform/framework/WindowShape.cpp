@@ -6,15 +6,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "platform/framework/PictureImpl_p.h"
 #include "platform/framework/WindowImpl_p.h"
-
-#include <xcb/xcb.h>
+#include "platform/framework/XcbExtension_p.h"
 
 namespace platform {
 
@@ -84,21 +79,6 @@ QBitmap ShapeOf(const Picture& picture) {
     return QBitmap::fromImage(bits);
 }
 
-// Asked on Qt's connection through xcb, which only fails when the display has gone (Xlib would
-// report that from inside the call).
-bool DisplayCanShape() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return false;
-    }
-    static const char kName[] = "SHAPE";
-    const auto cookie = xcb_query_extension(connection, std::strlen(kName), kName);
-    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
-    return reply && reply->present;
-}
-
 } // namespace
 
 void SetHasNoShadowMBS(Window& window, bool noShadow) {
@@ -109,7 +89,7 @@ void SetHasNoShadowMBS(Window& window, bool noShadow) {
 
 int MakeTransparentMBS(Window& window) {
     QWidget* top = window.impl().top;
-    if (!top || !DisplayCanShape()) {
+    if (!top || XcbExtensionOpcode("SHAPE") == 0) {
         return 0;
     }
     Qt::WindowFlags flags = top->windowFlags() | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |

@@ -14,6 +14,9 @@ namespace platform::x11 {
 
 namespace {
 
+// Requests sent and not yet seen come back that are remembered; more are never watched for.
+constexpr std::size_t kSentKept = 16;
+
 struct XFreeDeleter {
     void operator()(unsigned char* p) const { XFree(p); }
 };
@@ -95,17 +98,23 @@ bool ProcessManager::SetFrontProcess(std::uint64_t window) {
     auto target = static_cast<::Window>(window);
     ErrorTrap trap(n);
     if (IsWindowManagerRunning() && supportsActiveWindow(n)) {
+        const Atom active = n.atom("_NET_ACTIVE_WINDOW");
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.serial = 0;
         event.xclient.send_event = True;
         event.xclient.display = n.dpy();
         event.xclient.window = target;
-        event.xclient.message_type = n.atom("_NET_ACTIVE_WINDOW");
+        event.xclient.message_type = active;
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2; // source indication: a pager, which window managers obey
         event.xclient.data.l[1] = CurrentTime;
         event.xclient.data.l[2] = 0;
+        // The message comes back to this connection with the number of the request that sent it.
+        if (sent_.size() >= kSentKept) {
+            sent_.erase(sent_.begin());
+        }
+        sent_.push_back({window, XNextRequest(n.dpy())});
         XSendEvent(n.dpy(), n.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     } else {
         XRaiseWindow(n.dpy(), target);
@@ -114,6 +123,21 @@ bool ProcessManager::SetFrontProcess(std::uint64_t window) {
     }
     trap.Failed();
     return true;
+}
+
+bool ProcessManager::IsOwnRequest(std::uint64_t window, unsigned long serial) {
+    // Requests arrive in the order the server carried them out: one sent before this one that has
+    // not come back never will (nobody watched the root then).
+    while (!sent_.empty() && sent_.front().serial < serial) {
+        sent_.erase(sent_.begin());
+    }
+    // Another program's request carried out between ours and our next one bears the same number,
+    // but comes after ours.
+    if (!sent_.empty() && sent_.front().serial == serial && sent_.front().window == window) {
+        sent_.erase(sent_.begin());
+        return true;
+    }
+    return false;
 }
 
 std::uint64_t ProcessManager::KeyboardFocus() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -26,6 +27,10 @@ public:
     // task bar sends it); without an EWMH window manager, raises it and gives it the keyboard
     // focus. Returns false, having done nothing, for 0 or a window that does not exist.
     bool SetFrontProcess(std::uint64_t window);
+    // Whether the request to activate `window` that a watcher of the root received with `serial`
+    // (WindowEvents::Event) is one SetFrontProcess sent: the server hands it to every watcher, as
+    // it does a task bar's. Each is told once; asked in the order the requests arrive.
+    bool IsOwnRequest(std::uint64_t window, unsigned long serial);
 
     // Whether an EWMH window manager runs (its _NET_SUPPORTING_WM_CHECK window exists).
     bool IsWindowManagerRunning();
@@ -56,6 +61,13 @@ public:
 
 private:
     X11Display& display_;
+    // The requests SetFrontProcess sent and has not yet seen come back: the window and the
+    // request's number.
+    struct Sent {
+        std::uint64_t window;
+        unsigned long serial;
+    };
+    std::vector<Sent> sent_;
 };
 
 } // namespace platform::x11

@@ -52,6 +52,7 @@ std::vector<WindowEvents::Event> WindowEvents::Take() {
         XNextEvent(n.dpy(), &e);
         Event out;
         out.window = e.xany.window;
+        out.serial = e.xany.serial;
         switch (e.type) {
         case PropertyNotify:
             out.kind = Kind::Property;

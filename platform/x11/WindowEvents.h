@@ -28,6 +28,9 @@ public:
         // Kind::Request: the window the request is about, and its five numbers.
         std::uint64_t subject = 0;
         std::array<long, 5> data{};
+        // The number of the last request of this connection the server had carried out when it
+        // sent the event: a request this connection sent to the root comes back with its own.
+        unsigned long serial = 0;
     };
 
     explicit WindowEvents(X11Display& display) : display_(display) {}

@@ -24,6 +24,8 @@
 #include "app/Quorvane_Module.h"
 #include "movies/MovieW.h"
 #include "platform/framework/FrontHandBack_p.h"
+#include "platform/framework/WindowEventPump_p.h"
+#include "platform/framework/X11Services_p.h"
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
@@ -264,12 +266,12 @@ bool LiesInWorkArea(platform::Window& w, std::string* where = nullptr) {
            top + height <= area[1] + area[3];
 }
 
-// Busy loops on every core, ended with the object.
+// Busy loops, `perCore` on each core the test may run on, ended with the object.
 class Load {
 public:
-    Load() {
+    explicit Load(int perCore = 1) {
         const int cores = std::max(1, std::atoi(Shell("nproc").c_str()));
-        for (int i = 0; i < cores; ++i) {
+        for (int i = 0; i < cores * perCore; ++i) {
             auto p = std::make_unique<QProcess>();
             p->start("sh", {"-c", "while :; do :; done"});
             p->waitForStarted(3000);
@@ -459,6 +461,43 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
     EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
 }
 
+// The keyboard follows the mouse on a machine busy on the cores the test desktop runs on
+// (region.RestingPointerUnderLoad.*): the pointer rests on the program recorded while the
+// program's windows come and go and the manager moves and re-tiles them under it. None of that is
+// the user's act: each recording runs until it is stopped.
+TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
+    auto monitor = monitorWin::Instance();
+    monitor->Show();
+    ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    Load load(4);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("recording " + std::to_string(i + 1));
+        OtherProgram other;
+        ASSERT_TRUE(other.Started());
+        ASSERT_TRUE(WaitFor([&] { return other.Shown(); }, 10000));
+        // A tiling manager puts the program where there is room.
+        const std::string place = Shell("xwininfo -id " + std::to_string(other.Window()));
+        auto read = [&](const std::string& label) {
+            auto at = place.find(label);
+            return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + label.size());
+        };
+        const int x = read("Absolute upper-left X:") + read("Width:") / 2;
+        const int y = read("Absolute upper-left Y:") + read("Height:") / 2;
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+        OpenOver(other);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(Xdo("key Return"));
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+        // Long enough for the manager to have settled on a loaded machine.
+        EXPECT_FALSE(WaitFor([&] { return main->PushButton1->Caption() != "Stop"; }, 5000))
+            << "the recording stopped by itself";
+        main->StopRecording = true;
+        ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }, 15000));
+        Pump(300);
+    }
+}
+
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
 // each runs until it is stopped.
 TEST_F(HandBack, RecordingsUnderLoadRunUntilStopped) {
@@ -528,3 +567,65 @@ TEST_F(HandBack, TheMonitorLiesInTheWorkArea) {
     std::string where;
     EXPECT_TRUE(WaitFor([&] { return LiesInWorkArea(*monitor, &where); })) << where;
 }
+
+// The program asks the window manager for a window of its own again (the keyboard handed back to
+// the window a closed one was opened from) with the very request a task bar sends. Its own is no
+// choice of the user's: a main window the user hid stays hidden. A task bar's brings it back.
+struct Requester {
+    const char* name;
+    bool own;
+};
+
+class Requests : public HandBack, public ::testing::WithParamInterface<Requester> {};
+
+std::ostream& operator<<(std::ostream& os, const Requester& r) {
+    return os << r.name;
+}
+
+TEST_P(Requests, OnlyTheUsersBringsTheProgramForward) {
+    const Requester& requester = GetParam();
+    // A movie window of the program has the keyboard.
+    main->StartRecord();
+    ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
+    Pump(400);
+    ASSERT_TRUE(Xdo("key Return"));
+    ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+    main->StopRecording = true;
+    ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return MovieShown(true); }, 5000)) << "the new movie did not get the keyboard";
+    std::uint64_t movie = 0;
+    for (int w = 0; w < platform::WindowCount(); ++w) {
+        if (auto m = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w)); m && m->Visible()) {
+            movie = m->Handle();
+        }
+    }
+    ASSERT_NE(movie, 0u);
+    // The user hides the main window, and does nothing for longer than one act lasts.
+    App().hideGlobalFloating = true;
+    main->Hide();
+    Pump(1500);
+    ASSERT_FALSE(main->Visible());
+    bool seen = false;
+    auto* x = platform::X11();
+    ASSERT_NE(x, nullptr);
+    const int listener = platform::WindowEventPump::Listen(x->display.RootWindowId(), [&](const auto& e) {
+        seen = seen || (e.kind == platform::x11::WindowEvents::Kind::Request && e.subject == movie);
+    });
+    if (requester.own) {
+        ASSERT_TRUE(x->processes.SetFrontProcess(movie));
+    } else {
+        ASSERT_TRUE(Xdo("windowactivate " + std::to_string(movie)));
+    }
+    EXPECT_TRUE(WaitFor([&] { return seen; }));
+    platform::WindowEventPump::Forget(listener);
+    if (requester.own) {
+        Pump(1000);
+        EXPECT_FALSE(main->Visible()) << "the program's own request brought the main window back";
+    } else {
+        EXPECT_TRUE(WaitFor([&] { return main->Visible(); })) << "a task bar's choice did not count";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ForAWindowOfOurs, Requests,
+                         ::testing::Values(Requester{"own", true}, Requester{"task_bar", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
