@@ -166,8 +166,9 @@ void Application::Quit(int exitCode) {
     }
     if (NestedLoops::HandlerWaiting()) {
         // A handler below waits for a message, a dialog, a modal window or DoEvents, and goes on
-        // with its windows when that returns: they must outlive it. Open messages and dialogs are
-        // cancelled so that it returns soon; the quit runs once nothing waits any more.
+        // with its windows when that returns: they must outlive it. Open messages, dialogs and
+        // modal windows are cancelled so that it returns soon; the quit runs once nothing waits
+        // any more.
         if (!g_quitWaiting) {
             g_quitWaiting = true;
             NestedLoops::WhenUnwound([this, exitCode] {
@@ -176,6 +177,7 @@ void Application::Quit(int exitCode) {
             });
         }
         NestedLoops::CancelDialogs();
+        CancelModalWindows();
         return;
     }
     // Every window may refuse; the first refusal ends the quit.

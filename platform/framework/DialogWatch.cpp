@@ -159,9 +159,11 @@ void PutInFront(QWidget& dialog) {
     if (!handle) {
         return;
     }
-    // A dialog made with a parent widget is its parent's, which Qt tied it to.
+    // A dialog made with a parent widget is its parent's, which Qt tied it to; a modal window is
+    // its opener's, which the program tied it to.
     QWindow* focused = QGuiApplication::focusWindow();
-    QWindow* from = dialog.parentWidget() ? handle->transientParent() : nullptr;
+    QWindow* from =
+        dialog.parentWidget() || dialog.property(kOpenerGiven).toBool() ? handle->transientParent() : nullptr;
     QWindow* opener = OnScreenOpener(handle, from ? from : focused ? focused : LastFocused().data());
     if (!opener) {
         opener = LastActiveOnScreen(handle);

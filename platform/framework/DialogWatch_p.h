@@ -13,6 +13,10 @@
 
 namespace platform::DialogWatch {
 
+// A dialog whose top-level widget has this property true was made transient for its opener by the
+// program itself (a modal window): it stays tied to that window.
+inline constexpr const char* kOpenerGiven = "tillowenOpenerGiven";
+
 // Starts watching the windows being shown; once, after the QApplication exists.
 void Install();
 

@@ -41,6 +41,12 @@ std::vector<std::shared_ptr<Window>>& OpenWindows() {
 
 int g_modalDepth = 0;
 
+// The windows whose ShowModal runs, the innermost last.
+std::vector<std::weak_ptr<Window>>& ModalStack() {
+    static std::vector<std::weak_ptr<Window>> stack;
+    return stack;
+}
+
 Qt::WindowFlags FlagsFor(const WindowDesign& d) {
     Qt::WindowFlags f = Qt::Window;
     switch (d.Frame) {
@@ -109,6 +115,38 @@ std::string KeyText(const QKeyEvent* e) {
     }
 }
 
+// The window's enabled, visible default button (Return) or cancel button (Escape); nil when none.
+PushButton* DefaultOrCancelButton(QWidget& top, bool wantDefault) {
+    for (auto* b : top.findChildren<QWidget*>()) {
+        QVariant v = b->property("platformControl");
+        if (!v.isValid()) {
+            continue;
+        }
+        auto* pb = dynamic_cast<PushButton*>(static_cast<Control*>(v.value<void*>()));
+        if (pb && pb->Enabled() && pb->Visible() && (wantDefault ? pb->IsDefault() : pb->IsCancel())) {
+            return pb;
+        }
+    }
+    return nullptr;
+}
+
+// Answers a window as Escape does, and closes one that Escape leaves up (a window whose only way
+// out is Done or its close box). Whatever the window holds is dropped, as its Cancel drops it.
+void CancelAsEscape(Window& w) {
+    const auto keep = w.shared_from_this();
+    bool handled = false;
+    const std::string escape(1, char(27));
+    Dispatch([&] { handled = w.Event_KeyDown(escape); });
+    if (!handled && w.impl().top) {
+        if (PushButton* cancel = DefaultOrCancelButton(*w.impl().top, false)) {
+            Dispatch([cancel] { cancel->Push(); });
+        }
+    }
+    if (!w.IsClosed() && w.Visible()) {
+        w.Close();
+    }
+}
+
 } // namespace
 
 int WindowCount() {
@@ -150,6 +188,51 @@ bool ModalWindowActive() {
     return g_modalDepth > 0;
 }
 
+// The window a modal window is opened from: the modal window whose handler opens it, else the
+// program's window with the keyboard, else the one that had it last. Nil when none is on screen.
+Window* ModalOpener(const Window& modal) {
+    for (auto it = ModalStack().rbegin(); it != ModalStack().rend(); ++it) {
+        if (const auto w = it->lock(); w && w.get() != &modal && w->Visible()) {
+            return w.get();
+        }
+    }
+    if (Window* front = FrontWindow(); front && front != &modal && front->Visible()) {
+        return front;
+    }
+    for (int i = 0; i < WindowCount(); ++i) {
+        const auto w = WindowAt(i);
+        if (w && w.get() != &modal && w->Visible() && w->impl().design.TakesKeyboard &&
+            w->impl().design.Frame != WindowFrame::Overlay) {
+            return w.get();
+        }
+    }
+    return nullptr;
+}
+
+void KeepModalInFront(const Window* forward) {
+    const auto& stack = ModalStack();
+    const auto modal = stack.empty() ? nullptr : stack.back().lock();
+    if (!modal || modal.get() == forward || modal->IsClosed() || !modal->Visible()) {
+        return;
+    }
+    QWidget* top = modal->impl().top;
+    top->raise();
+    if (modal->impl().design.TakesKeyboard) {
+        top->activateWindow();
+    }
+}
+
+void CancelModalWindows() {
+    // A copy: each answer may end loops and open or close windows.
+    const auto stack = ModalStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const auto w = it->lock();
+        if (w && !w->IsClosed() && w->impl().modalLoop) {
+            CancelAsEscape(*w);
+        }
+    }
+}
+
 void WindowActivated(Window& w) {
     auto& list = OpenWindows();
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &w; });
@@ -185,6 +268,11 @@ void WindowWidget::changeEvent(QEvent* e) {
         Window* w = owner_;
         if (isActiveWindow()) {
             WindowActivated(*w);
+            if (ModalWindowActive()) {
+                // A window below a modal window came forward (the window manager, a hand-back of
+                // the keyboard): the modal window goes over it again, once this event is done.
+                QTimer::singleShot(0, this, [w] { KeepModalInFront(w); });
+            }
             Dispatch([w] { w->Event_Activate(); });
         } else {
             Dispatch([w] { w->Event_Deactivate(); });
@@ -213,17 +301,9 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
     }
     // Return pushes the default button and Escape the cancel button.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
-        bool wantDefault = e->key() != Qt::Key_Escape;
-        for (auto* b : findChildren<QWidget*>()) {
-            QVariant v = b->property("platformControl");
-            if (!v.isValid()) {
-                continue;
-            }
-            auto* pb = dynamic_cast<PushButton*>(static_cast<Control*>(v.value<void*>()));
-            if (pb && pb->Enabled() && pb->Visible() && (wantDefault ? pb->IsDefault() : pb->IsCancel())) {
-                Dispatch([pb] { pb->Push(); });
-                return;
-            }
+        if (PushButton* pb = DefaultOrCancelButton(*this, e->key() != Qt::Key_Escape)) {
+            Dispatch([pb] { pb->Push(); });
+            return;
         }
     }
     QWidget::keyPressEvent(e);
@@ -743,14 +823,39 @@ void Window::ShowModal() {
     impl_->modalLoop = &loop;
     ++g_modalDepth;
     auto keep = shared_from_this();
-    Show();
-    if (Visible()) {
+    auto& stack = ModalStack();
+    stack.push_back(keep);
+    // A window opened while a quit waits for the handlers below is answered at once, unseen:
+    // shown, it would keep the program running until the user closed it.
+    if (const Application* app = TheApplication(); app && app->QuitWaiting()) {
+        CancelAsEscape(*this);
+    } else {
+        // Transient for the window it was opened from, which the window manager then keeps it
+        // over, also when that window is brought forward; not for whichever window happens to
+        // have the keyboard as it maps (the program may just have asked for its opener).
+        Window* opener = ModalOpener(*this);
+        QWindow* openerHandle = opener && opener->impl().top ? opener->impl().top->windowHandle() : nullptr;
+        t->setProperty(DialogWatch::kOpenerGiven, openerHandle != nullptr);
+        if (openerHandle) {
+            t->winId();
+            t->windowHandle()->setTransientParent(openerHandle);
+        }
+        Show();
+    }
+    if (Visible() && !impl_->closed) {
         loop.exec();
     }
+    stack.erase(std::remove_if(stack.begin(), stack.end(),
+                               [this](const std::weak_ptr<Window>& p) {
+                                   const auto w = p.lock();
+                                   return !w || w.get() == this;
+                               }),
+                stack.end());
     --g_modalDepth;
     impl_->modalLoop = nullptr;
     if (impl_->top) {
         impl_->top->setWindowModality(Qt::NonModal);
+        impl_->top->setProperty(DialogWatch::kOpenerGiven, false);
     }
 }
 

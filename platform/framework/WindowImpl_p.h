@@ -96,6 +96,13 @@ Window* FrontWindow();
 Window* WindowWithHandle(std::uint64_t id);
 // True while a window shown with ShowModal is up.
 bool ModalWindowActive();
+// The innermost window shown with ShowModal comes (back) over the others, unless it is `forward`
+// itself; nothing happens while none is up.
+void KeepModalInFront(const Window* forward);
+// Answers every window shown with ShowModal as Escape does, the innermost first, and closes one
+// that Escape leaves up, so that the handlers waiting for them return. Nothing a window holds is
+// kept, as with its Cancel.
+void CancelModalWindows();
 // Closing for quitting: raises the close events and forgets the window.
 void CloseWindowForQuit(Window& w);
 // Moves a window to the front of the window list.

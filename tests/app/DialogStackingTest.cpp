@@ -26,6 +26,7 @@
 #include "keys/ActionWin.h"
 #include "keys/sizekeyWin.h"
 #include "movies/MovieW.h"
+#include "platform/framework/ProcessManager.h"
 #include "platform/framework/StaticText.h"
 #include "recording/Main.h"
 #include "tests/support/CommandOutput.h"
@@ -137,6 +138,45 @@ TEST_F(DialogStacking, TheActionEditorStandsOverSetActionKeys) {
     EXPECT_TRUE(editorSeen);
     EXPECT_EQ(found, "");
     EXPECT_TRUE(backInKeys) << "the keyboard went to " << Hex(testapp::ActiveWindow());
+    EXPECT_TRUE(KeyboardBackIn(*main));
+}
+
+// A modal window stays over the window it was opened from, with the keyboard, whatever happens
+// meanwhile: the start/stop keys held (spent while it is up), the program handing the keyboard
+// back to that window as after a recording, the window manager bringing that window forward.
+TEST_F(DialogStacking, SetActionKeysStaysOverTheMainWindow) {
+    auto keys = sizekeyWin::Instance();
+    std::string found = "Set Action Keys did not come up";
+    Later(300, [&] {
+        found = KeyboardBackIn(*keys) ? "" : "Set Action Keys did not get the keyboard";
+        const std::string mainId = std::to_string(main->Handle());
+        const struct {
+            const char* what;
+            std::function<void()> act;
+        } acts[] = {
+            {"after the start/stop keys",
+             [] { testsupport::CommandOutput("xdotool keydown ctrl alt sleep 0.3 keyup ctrl alt 2>&1"); }},
+            {"after the hand-back to the main window",
+             [&] {
+                 platform::MemoryBlock psn(8);
+                 psn.SetUInt64Value(0, main->Handle());
+                 platform::SetFrontProcess(psn);
+             }},
+            {"after the main window was activated",
+             [&] { testsupport::CommandOutput("xdotool windowactivate " + mainId + " 2>&1"); }},
+            {"after the main window was raised",
+             [&] { testsupport::CommandOutput("xdotool windowraise " + mainId + " 2>&1"); }},
+        };
+        for (const auto& a : acts) {
+            a.act();
+            testsupport::Pump(300);
+            found += StandsOver(keys->Handle(), main->Handle(), a.what);
+        }
+        keys->PushButton2->Push(); // "Done"
+    });
+    main->PushButton4_Action(); // "Action Keys...", as a click on it runs it
+    EXPECT_EQ(found, "");
+    EXPECT_FALSE(main->isRecording) << "the start/stop keys started a recording over a modal window";
     EXPECT_TRUE(KeyboardBackIn(*main));
 }
 

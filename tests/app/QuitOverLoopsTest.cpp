@@ -43,9 +43,11 @@ struct Case {
     // True once the loop is up and can take the quit.
     std::function<bool()> up;
     Route route;
-    // A loop that the quit does not end by itself (a modal window, DoEvents) waits for the user's
-    // answer; nil when the quit ends it.
+    // A loop that the quit does not end by itself (DoEvents) waits for the user's answer; nil
+    // when the quit ends it.
     std::function<void(bool& stop)> answer;
+    // Windows the quit's cancel closes at once: a modal window goes as its Cancel takes it.
+    int cancelled = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
@@ -64,8 +66,7 @@ const Case kCases[] = {
     {"folder chooser", false, [](platform::Window& w, bool&) { static_cast<Main&>(w).PushButton5_Action(); },
      [] { return ActiveModal() != nullptr; }, Route::CtrlQ, nullptr},
     {"modal window", false, [](platform::Window& w, bool&) { static_cast<Main&>(w).PushButton3_Action(); },
-     [] { return SetKey::Instance()->Visible() && platform::ModalDialogOpen(); }, Route::Command,
-     [](bool&) { SetKey::Instance()->PushButton2->Push(); }},
+     [] { return SetKey::Instance()->Visible() && platform::ModalDialogOpen(); }, Route::Command, nullptr, 1},
     {"contextual menu", true,
      [](platform::Window& w, bool&) { static_cast<screenWin&>(w).ContextualMenu1->Popup(); },
      [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, Route::Command,
@@ -171,7 +172,7 @@ TEST_P(QuitOverLoop, WindowsOutliveTheWaitingHandlerAndTheProgramQuitsAfter) {
     EXPECT_TRUE(quitAsked) << "the nested loop never came up";
     EXPECT_TRUE(returned) << "the handler did not return";
     EXPECT_FALSE(closedWhileWaiting) << "the handler's window was closed while it waited";
-    EXPECT_EQ(windowsWhileWaiting, windows) << "windows were closed while a handler waited";
+    EXPECT_EQ(windowsWhileWaiting, windows - c.cancelled) << "windows were closed while a handler waited";
     EXPECT_FALSE(quitBeforeAnswer);
     EXPECT_EQ(platform::WindowCount(), 0) << "the quit did not close the windows";
 }
