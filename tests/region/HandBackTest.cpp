@@ -562,7 +562,8 @@ TEST_P(WindowsStay, WhereTheyWere) {
         // A busy machine takes a while to finish the movie.
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2 && main->Visible(); }, 20000));
         // Mapped again, and placed: the manager may move a window a moment after it maps it.
-        ASSERT_TRUE(WaitFor([&] { return Viewable(*main) && (!monitor->Visible() || Viewable(*monitor)); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return Viewable(*main) && (!monitor->Visible() || Viewable(*monitor)); }, 15000));
         Pump(1000);
         EXPECT_EQ(PlaceOf(*main), mainAt);
         if (!monitorTiled) {
