@@ -635,12 +635,109 @@ QPoint Window::Impl::Place() const {
     return top->geometry().topLeft();
 }
 
-void Window::Impl::ComeBackInPlace() {
-    if (top && placeWhileHidden && !top->isVisible()) {
-        const QPoint place = *placeWhileHidden;
-        placeWhileHidden.reset();
-        MoveTo(place);
+QPoint Window::Impl::PlaceNow() const {
+    // Qt hears of a move a moment after it: the server knows.
+    if (auto* x = X11(); x && top && top->internalWinId()) {
+        if (auto where = x->places.Find(top->internalWinId()); where && where->viewable) {
+            return {where->x, where->y};
+        }
     }
+    return top ? top->geometry().topLeft() : QPoint();
+}
+
+void Window::Impl::ComeBackInPlace() {
+    if (!top || !placeWhileHidden || top->isVisible()) {
+        return;
+    }
+    const QPoint place = *placeWhileHidden;
+    placeWhileHidden.reset();
+    MoveTo(place);
+    auto* x = X11();
+    const std::uint64_t id = top->internalWinId();
+    if (!x || !id || desktopPlace) {
+        return; // a window still to be fitted to its frame is placed by that
+    }
+    // Withdrawing the window, the window manager puts it back on the root where its frame was:
+    // by the frame's width and title bar from its place. Qt may not have heard of that yet (its
+    // geometry still says the window is in place, and the move above did nothing), so the server
+    // is asked.
+    if (auto where = x->places.Find(id);
+        where && !where->viewable && (where->x != place.x() || where->y != place.y())) {
+        x->places.Move(id, place.x(), place.y());
+    }
+    if (x->processes.IsWindowManagerRunning()) {
+        WatchComingBack(place);
+    }
+}
+
+void Window::Impl::WatchComingBack(QPoint place) {
+    // A window manager that says nothing of its frame (i3 floating a window) may put the frame,
+    // not the window, where the window asks to be, and one that withdrew the window late may map
+    // it where it left it. Once the manager has framed and mapped the window, the window asks
+    // for its place again, once: managers place a window that moves itself by the window's own
+    // corner.
+    constexpr int kGiveUpMs = 5000;
+    if (!top) {
+        return;
+    }
+    if (comeBackWatch) {
+        delete comeBackWatch.data(); // hidden and shown again before the manager had mapped it
+    }
+    comingBackTo = place;
+    auto* giveUp = new QTimer(top);
+    giveUp->setSingleShot(true);
+    comeBackWatch = giveUp;
+    QPointer<WindowWidget> widget = top;
+    auto listener = std::make_shared<int>(0);
+    auto forget = [listener] {
+        WindowEventPump::Forget(*listener);
+        *listener = 0;
+    };
+    QObject::connect(giveUp, &QObject::destroyed, forget);
+    auto finish = [widget, giveUp, forget] {
+        forget();
+        if (Window* owner = widget ? widget->owner() : nullptr) {
+            Impl& impl = owner->impl();
+            if (impl.comeBackWatch == giveUp) {
+                impl.comeBackWatch = nullptr;
+                impl.comingBackTo.reset();
+            }
+        }
+        giveUp->stop();
+        giveUp->deleteLater();
+    };
+    auto asked = std::make_shared<bool>(false);
+    auto look = [widget, finish, asked] {
+        Window* owner = widget ? widget->owner() : nullptr;
+        auto* x = X11();
+        if (!owner || !x || !owner->impl().comingBackTo) {
+            finish();
+            return;
+        }
+        const QPoint want = *owner->impl().comingBackTo;
+        auto where = x->places.Find(widget->internalWinId());
+        if (!where) {
+            finish();
+            return;
+        }
+        if (!widget->isVisible() || !where->viewable || !where->framed) {
+            return; // not mapped again yet
+        }
+        if (where->x == want.x() && where->y == want.y()) {
+            finish();
+        } else if (!*asked) {
+            *asked = true;
+            x->places.Move(widget->internalWinId(), want.x(), want.y());
+        }
+    };
+    *listener = WindowEventPump::Listen(static_cast<std::uint64_t>(top->winId()), [look](const auto& e) {
+        using Kind = x11::WindowEvents::Kind;
+        if (e.kind == Kind::Configure || e.kind == Kind::Map) {
+            look();
+        }
+    });
+    QObject::connect(giveUp, &QTimer::timeout, giveUp, finish);
+    giveUp->start(kGiveUpMs);
 }
 
 void Window::Impl::WatchForFrame() {
@@ -866,7 +963,8 @@ void Window::Hide() {
     if (impl_->top) {
         if (impl_->top->isVisible()) {
             impl_->hiddenAt.start();
-            impl_->placeWhileHidden = impl_->top->geometry().topLeft();
+            // A window still coming back is hidden where it was asked back to.
+            impl_->placeWhileHidden = impl_->comingBackTo ? *impl_->comingBackTo : impl_->PlaceNow();
         }
         impl_->top->hide();
     }

@@ -64,6 +64,9 @@ struct Window::Impl {
     // Where the window was when it was hidden: some window managers, withdrawing a window, put
     // it where its frame was, which would move it by the frame each time it comes back.
     std::optional<QPoint> placeWhileHidden;
+    // Where a window that came back is asked to be until the window manager has put it there.
+    std::optional<QPoint> comingBackTo;
+    QPointer<QTimer> comeBackWatch; // gives that watch up
     // A place still to be fitted to the window manager's frame (PlaceInArea).
     struct DesktopPlace {
         int left = 0, top = 0, areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
@@ -83,8 +86,14 @@ struct Window::Impl {
     void MoveTo(QPoint place);
     // The top-left corner: where the window comes back when it is hidden.
     QPoint Place() const;
-    // Before the window is mapped again: back where it was hidden.
+    // Before the window is mapped again: back where it was hidden, and kept there while the
+    // window manager maps it.
     void ComeBackInPlace();
+    // Until the window manager has mapped the window where it was hidden: asks for that place
+    // again if the manager put it elsewhere.
+    void WatchComingBack(QPoint place);
+    // Where the window is now, as the X server has it.
+    QPoint PlaceNow() const;
 };
 
 // The window that owns a widget, or nil.

@@ -6,6 +6,7 @@
 #include "platform/x11/ProcessManager.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowEvents.h"
+#include "platform/x11/WindowPlaces.h"
 #include "platform/x11/X11Display.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ struct X11Services {
     x11::ProcessManager processes{display};
     x11::ScreenGrabber grabber{display};
     x11::WindowEvents events{display};
+    x11::WindowPlaces places{display};
 };
 
 // Made on first use on the GUI thread; nil when no X display can be opened.

@@ -13,9 +13,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <sched.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RegionTestSupport.h"
@@ -190,7 +193,7 @@ TEST_F(HandBack, TheFirstKeyAnswersTheMessageOfAStartThatFailed) {
 
 // ---- What the user does while the window manager settles, and what stops a recording ------------
 // Run under the test session's manager and again under others (region.UserActsUnder.*,
-// region.RecordingUnderLoad.fluxbox, region.WindowsStayUnder.*).
+// region.RecordingUnderLoad.fluxbox, region.WindowsStayUnder.*, region.WindowsStayAtLoadUnder.*).
 
 namespace {
 
@@ -214,6 +217,19 @@ std::pair<int, int> PlaceOf(platform::Window& w) {
         return at == std::string::npos ? -99999 : std::atoi(out.c_str() + at + label.size());
     };
     return {read("Absolute upper-left X:"), read("Absolute upper-left Y:")};
+}
+
+// Whether the X server shows the window: the manager has mapped it.
+bool Viewable(platform::Window& w) {
+    return Shell("xwininfo -id " + std::to_string(w.Handle())).find("IsViewable") != std::string::npos;
+}
+
+// Whether a tiling manager (i3) lays the window out beside the others: its place is then the
+// manager's to choose as windows come and go, not the window's to keep.
+bool Tiled(platform::Window& w) {
+    return Shell("xprop -root I3_SOCKET_PATH").find(" = ") != std::string::npos &&
+           Shell("xprop -id " + std::to_string(w.Handle()) + " I3_FLOATING_WINDOW").find(" = 1") ==
+               std::string::npos;
 }
 
 // Whether a movie window is on screen, and with `withKeyboard` whether it holds the keyboard.
@@ -266,11 +282,17 @@ bool LiesInWorkArea(platform::Window& w, std::string* where = nullptr) {
            top + height <= area[1] + area[3];
 }
 
-// Busy loops, `perCore` on each core the test may run on, ended with the object.
+// Busy loops, `perCore` on each core the test may run on (all of them, unless the session is
+// pinned to some), ended with the object.
 class Load {
 public:
     explicit Load(int perCore = 1) {
-        const int cores = std::max(1, std::atoi(Shell("nproc").c_str()));
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+        if (cores <= 0) {
+            cores = std::max(1, std::atoi(Shell("nproc").c_str()));
+        }
         for (int i = 0; i < cores * perCore; ++i) {
             auto p = std::make_unique<QProcess>();
             p->start("sh", {"-c", "while :; do :; done"});
@@ -527,35 +549,76 @@ TEST_F(HandBack, RecordingsUnderLoadRunUntilStopped) {
     }
 }
 
-// The main window and the monitor are where they were after two recordings.
-TEST_F(HandBack, WindowsStayWhereTheyAre) {
+// The main window and the monitor are where they were after recordings of another program that
+// the user points at before each start, calm and on a busy machine (four loops on each core).
+struct Busy {
+    const char* name;
+    int loopsPerCore;
+};
+
+class WindowsStay : public HandBack, public ::testing::WithParamInterface<Busy> {};
+
+std::ostream& operator<<(std::ostream& os, const Busy& b) {
+    return os << b.name;
+}
+
+TEST_P(WindowsStay, WhereTheyWere) {
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    // Clear of the program's windows: the main window at the top right, the monitor at the
+    // bottom right, the movies that the recordings open at the top left.
+    OtherProgram other("xmessage", 700);
+    ASSERT_TRUE(other.Started());
+    ASSERT_TRUE(WaitFor([&] { return other.Shown(); }));
     // Each window framed and fitted to its frame. Some managers write the frame's hints more than
     // once, so no one change tells that the fit is done.
     Pump(500);
     const auto mainAt = PlaceOf(*main);
     const auto monitorAt = PlaceOf(*monitor);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(Tiled(*main));
+    const bool monitorTiled = Tiled(*monitor);
+    std::optional<Load> load;
+    if (GetParam().loopsPerCore > 0) {
+        load.emplace(GetParam().loopsPerCore);
+    }
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("recording " + std::to_string(i + 1));
+        // A click near the other program's top-left corner, on its text: managers whose keyboard
+        // follows the mouse hand it over as the pointer comes.
+        const unsigned long otherWindow = other.Window();
+        ASSERT_NE(otherWindow, 0u);
+        ASSERT_TRUE(Xdo("mousemove --window " + std::to_string(otherWindow) + " 8 8 click 1"));
+        ASSERT_TRUE(WaitFor([&] { return other.InFront(); })) << other.Describe();
         main->StartRecord();
         ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
         Pump(400);
         ASSERT_TRUE(Xdo("key Return"));
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
+        ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
         Pump(300);
         main->StopRecording = true;
-        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }));
-        Pump(500);
+        // A busy machine takes a while to finish the movie.
+        ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2 && main->Visible(); }, 20000));
+        // Mapped again, and placed: the manager may move a window a moment after it maps it.
+        ASSERT_TRUE(
+            WaitFor([&] { return Viewable(*main) && (!monitor->Visible() || Viewable(*monitor)); }, 15000));
+        Pump(1000);
+        EXPECT_EQ(PlaceOf(*main), mainAt);
+        if (!monitorTiled) {
+            EXPECT_EQ(PlaceOf(*monitor), monitorAt);
+        }
     }
-    EXPECT_EQ(PlaceOf(*main), mainAt);
-    EXPECT_EQ(PlaceOf(*monitor), monitorAt);
     EXPECT_EQ(main->Left(), mainAt.first);
     EXPECT_EQ(main->Top(), mainAt.second);
-    EXPECT_EQ(monitor->Left(), monitorAt.first);
-    EXPECT_EQ(monitor->Top(), monitorAt.second);
+    if (!monitorTiled) {
+        EXPECT_EQ(monitor->Left(), monitorAt.first);
+        EXPECT_EQ(monitor->Top(), monitorAt.second);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, WindowsStay, ::testing::Values(Busy{"calm", 0}, Busy{"at_load", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The monitor's first place, at the bottom right, leaves the panels of the desktop clear: the
 // whole window, its frame included, lies in the work area.
