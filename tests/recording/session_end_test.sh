@@ -41,11 +41,17 @@ start_program() {
   main_window >/dev/null || fail "the main window did not show"
   sleep 0.5
 }
-# Asks for a recording of the region the main window offers.
+# Asks for a recording of the region the main window offers. With "seam", the program's seam may
+# kill the server while xdotool still talks to it: xdotool's failure is then no failure of the
+# test, and end_by_seam tells whether the server went.
 press_record() {
   hold_combination
   wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
-  xdo key Return
+  if [ "${1:-}" = seam ]; then
+    xdo key Return 2>/dev/null || true
+  else
+    xdo key Return
+  fi
 }
 # Starts a recording and lets it run about 1.5 seconds.
 start_recording() {
@@ -199,7 +205,7 @@ toolkit)
   # As the recording starts: the camera frame's query, before the first frame.
   own_server
   start_seamed_program shape 1
-  press_record
+  press_record seam
   end_by_seam "as a recording starts"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed as a recording starts: exit code $rc, not 1"; }
   returned "as a recording starts"
