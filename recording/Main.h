@@ -132,6 +132,15 @@ private:
     void MakeFrame();  // one frame of the capture loop
     void Retime();     // each frame ends at its capture time
     void FinishStop(); // commit, pointer picture, controls back to "Record"
+    // After the commit: the movie of a recording that holds nothing (stopped before its first
+    // frame, or with no size or rate to make one) is removed, so no empty movie stays behind.
+    struct EmptyMovie {
+        bool empty = false;   // the movie held nothing
+        bool removed = false; // and its file is gone
+        std::string path;     // where the file is (or was)
+        std::string why;      // why it could not be removed
+    };
+    EmptyMovie DropEmptyMovie();
     // A start that could not make its movie: everything back as before the start, and why.
     void StartFailed(const std::string& reason);
     // The compressor to record with: the chosen one when it is offered here, else the first.

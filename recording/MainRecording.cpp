@@ -475,19 +475,16 @@ void Main::SaveRecordingWithoutDisplay() {
         ReportFailure("The recording's sound", failure);
     }
     // Gone before the first frame: the movie holds nothing, and no empty movie stays.
-    const auto file = kept ? m->File() : nullptr;
-    if (kept && HoldsNothing(*m)) {
-        const std::string where = file ? file->AbsolutePath() : path;
-        std::string why;
-        if (!file || !file->IsRegularFile() || file->Delete(&why)) {
-            ReportFailure("The display went away before the recording's first frame",
-                          "nothing was recorded, and \"" + where + "\" was not kept");
-        } else {
-            ReportFailure("The display went away before the recording's first frame; the empty movie \"" +
-                              where + "\" could not be removed",
-                          why);
-        }
+    const EmptyMovie dropped = kept ? DropEmptyMovie() : EmptyMovie{};
+    if (dropped.removed) {
+        ReportFailure("The display went away before the recording's first frame",
+                      "nothing was recorded, and \"" + dropped.path + "\" was not kept");
+    } else if (dropped.empty) {
+        ReportFailure("The display went away before the recording's first frame; the empty movie \"" +
+                          dropped.path + "\" could not be removed",
+                      dropped.why);
     } else if (kept) {
+        const auto file = m->File();
         ReportFailure("The display went away during a recording; the movie is saved",
                       file ? file->AbsolutePath() : path);
     } else {
@@ -496,6 +493,26 @@ void Main::SaveRecordingWithoutDisplay() {
     }
     m = nullptr;
     theVideoTrack = nullptr;
+}
+
+Main::EmptyMovie Main::DropEmptyMovie() {
+    EmptyMovie result;
+    if (!m || !HoldsNothing(*m)) {
+        return result;
+    }
+    result.empty = true;
+    // Where the movie is now: its folder may have been renamed while it ran.
+    auto file = m->File();
+    if (!file) {
+        file = f;
+    }
+    result.path = file ? file->AbsolutePath() : std::string("the movie");
+    if (!file || !file->IsRegularFile() || file->Delete(&result.why)) {
+        result.removed = true;
+    } else if (result.why.empty()) {
+        result.why = "the file system refused to remove it";
+    }
+    return result;
 }
 
 void Main::Retime() {
@@ -558,16 +575,17 @@ void Main::FinishStop() {
                     now->AbsolutePath() + "\".";
             f = now;
         }
-        // A recording stopped by a failure before anything reached the disk, or made at a rate
-        // that makes no frames, leaves no empty movie behind, and none is opened.
+        // A recording that holds nothing (stopped before its first frame, stopped by a failure
+        // before anything reached the disk, made at a rate or a size that makes no frames)
+        // leaves no empty movie behind, and none is opened.
         const bool noRate = !CaptureMath::RateMakesFrames(FPS);
-        const bool empty = kept && (!stopReason_.empty() || noRate) && HoldsNothing(*m);
-        if (empty && f && f->IsRegularFile() && f->Delete()) {
+        const EmptyMovie empty = kept ? DropEmptyMovie() : EmptyMovie{};
+        if (empty.empty) {
             recordingSaved_ = false;
         }
-        const bool dropped = empty && !recordingSaved_;
+        const bool dropped = empty.removed;
         // Whatever went wrong is told at once, with what the movie holds after it.
-        if (!stopReason_.empty() || !soundFailures_.empty() || !kept || !moved.empty() || dropped) {
+        if (!stopReason_.empty() || !soundFailures_.empty() || !kept || !moved.empty() || empty.empty) {
             const std::string name = f ? f->Name() : std::string("The movie");
             std::string message = stopReason_.empty() ? "" : "The recording stopped: " + stopReason_ + "\n";
             for (const auto& failure : soundFailures_) {
@@ -578,8 +596,13 @@ void Main::FinishStop() {
             } else if (dropped && noRate) {
                 message += "A frame rate of 0 records no picture: \"" + name +
                            "\" was not kept. Choose a frame rate with \"Options...\".";
-            } else if (dropped) {
+            } else if (dropped && !stopReason_.empty()) {
                 message += "\"" + name + "\" was not kept: no picture reached the disk.";
+            } else if (dropped) {
+                message += "\"" + name + "\" was not kept: no picture was recorded before the stop.";
+            } else if (empty.empty) {
+                message +=
+                    "\"" + empty.path + "\" holds no picture, and it could not be removed: " + empty.why;
             } else if (!stopReason_.empty() || !soundFailures_.empty()) {
                 message += MovieHolds(name, *m, AudioOn, !leftOut.empty());
             }

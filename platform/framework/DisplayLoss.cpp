@@ -1,14 +1,17 @@
 #include "platform/framework/DisplayLoss_p.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <QThread>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdio>
 #include <unistd.h>
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/Services.h"
+#include "platform/x11/X11Display.h"
 
 namespace platform {
 
@@ -20,9 +23,11 @@ bool g_lost = false;
 
 // Qt's xcb back end says this when its event processing finds its connection broken, and then
 // calls exit(1). Its Xlib I/O error handler says "The X11 connection broke: <why>" instead, from
-// inside the Xlib call that found the break, and Xlib ends the process after it. The program makes
-// no Xlib call on Qt's connection (it talks to it through xcb, which has no callbacks); Qt makes
-// a few (cursor themes, OpenGL). No save runs inside that call: the loss is only noted there.
+// inside the Xlib call that found the break, and ends the process with exit(1) right after, while
+// the encoder and the sound threads still run: the exit's clean-up pulls their objects away under
+// them. So that handler is kept out (WatchForDisplayLoss); should it run all the same, the loss is
+// only noted. The program makes no Xlib call on Qt's connection (it talks to it through xcb, which
+// has no callbacks); Qt makes a few.
 bool SaysConnectionBroke(QtMsgType type, const QString& text) {
     return type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"));
 }
@@ -50,6 +55,23 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 void WatchForDisplayLoss() {
     if (!g_previous) {
         g_previous = qInstallMessageHandler(OnQtMessage);
+    }
+    // A break found inside one of Qt's own Xlib calls (its flush as it processes events, a
+    // window's title, a cursor theme). Once the handler returns, Xlib tears the connection down,
+    // and Qt's next request on it writes through a buffer that is gone: the process cannot go on
+    // past that call, so it ends inside it, after the save. The call is Qt's, made on the GUI
+    // thread, where no lock of the platform is held across a call into Qt.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->display()) {
+        x11::X11Display::WatchForeignConnection(x11->display(), [] {
+            QCoreApplication* qapp = QCoreApplication::instance();
+            if (qapp && QThread::currentThread() != qapp->thread()) {
+                QMetaObject::invokeMethod(
+                    qapp, [] { EndForLostDisplay(); }, Qt::QueuedConnection);
+                return;
+            }
+            EndForLostDisplay();
+        });
     }
 }
 

@@ -13,10 +13,14 @@
 // callers unwind as from any failed call, and the save runs from the event loop, where no work of
 // the program is under way: the first of a call posted to the loop and the next timer to fire.
 // The program talks to Qt's connection only through xcb (shapes, window states), whose calls just
-// fail on a broken connection: Xlib's would report the break from inside the call, and could not
-// even return from it, xcb owning the connection's socket. Qt itself finds the break in its event
-// processing, which is the event loop's level, and ends the process right after: that report
-// saves at once.
+// fail on a broken connection. Qt itself finds the break in its event processing, which is the
+// event loop's level, and ends the process right after: that report saves at once. Qt's own Xlib
+// calls on its connection (a flush as it processes events, a window's title, cursor themes) report
+// the break from inside the call, to Qt's Xlib handler, which would end the process with exit():
+// that report is taken over and saves at once too, inside the call. It cannot wait for the event
+// loop: Xlib tears the connection down when its handler returns, and Qt's next request on it
+// would write through a buffer that has gone. Those calls are Qt's, on the GUI thread, made with
+// no lock of the platform held.
 
 namespace platform {
 

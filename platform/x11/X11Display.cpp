@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,9 +20,17 @@ using Handler = int (*)(Display*, XErrorEvent*);
 
 // Xlib has one error handler per process. Ours records errors of our own connections and hands
 // those of any other connection (a toolkit's) to the handler that was in force before.
+// Another library's connection whose break we take over from that library's I/O error handler.
+struct ForeignConnection {
+    Display* dpy = nullptr;
+    std::function<void()> onLost;
+    bool lost = false;
+};
+
 struct HandlerRegistry {
     std::mutex mutex;
     std::vector<X11Display::Native*> displays;
+    std::vector<std::unique_ptr<ForeignConnection>> foreign;
     Handler forward = nullptr;
 };
 
@@ -63,9 +73,10 @@ Handler installHandler() {
 using IOHandler = int (*)(Display*);
 
 // The process's one I/O error handler, which Xlib calls first when a call finds a connection
-// broken: Xlib's own ends the process. For a connection of ours with a lost handler it returns,
-// and the connection's exit handler (connectionLost) runs next; any other connection goes to the
-// handler that was in force before.
+// broken: Xlib's own ends the process with exit(), and so does a toolkit's that hands on to it.
+// For a connection of ours with a lost handler, and for a watched foreign one, it returns, and the
+// connection's exit handler (connectionLost, foreignLost) runs next; any other connection goes to
+// the handler that was in force before.
 IOHandler g_forwardIO = nullptr;
 
 int handleIOError(Display* display) {
@@ -77,9 +88,21 @@ int handleIOError(Display* display) {
         if (it != list.end() && (*it)->onLost) {
             return 0;
         }
+        auto& foreign = registry().foreign;
+        if (std::any_of(foreign.begin(), foreign.end(), [&](auto& c) { return c->dpy == display; })) {
+            return 0;
+        }
         forward = g_forwardIO;
     }
     return forward ? forward(display) : 0;
+}
+
+void installIOHandler() {
+    IOHandler previous = XSetIOErrorHandler(handleIOError);
+    if (previous != handleIOError) {
+        std::lock_guard lock(registry().mutex);
+        g_forwardIO = previous;
+    }
 }
 
 // Xlib calls this when a call finds the connection broken, in place of ending the process; when it
@@ -92,6 +115,18 @@ void connectionLost(Display*, void* data) {
     native->lost = true;
     if (native->onLost) {
         native->onLost();
+    }
+}
+
+// The same for a foreign connection: its lost handler runs once, outside the registry's lock.
+void foreignLost(Display*, void* data) {
+    auto* connection = static_cast<ForeignConnection*>(data);
+    if (connection->lost) {
+        return;
+    }
+    connection->lost = true;
+    if (connection->onLost) {
+        connection->onLost();
     }
 }
 
@@ -194,12 +229,30 @@ void X11Display::SetConnectionLostHandler(std::function<void()> lost) {
         std::lock_guard lock(registry().mutex);
         native_->onLost = std::move(lost);
     }
-    IOHandler previous = XSetIOErrorHandler(handleIOError);
-    if (previous != handleIOError) {
-        std::lock_guard lock(registry().mutex);
-        g_forwardIO = previous;
-    }
+    installIOHandler();
     XSetIOErrorExitHandler(native_->dpy(), connectionLost, native_.get());
+}
+
+void X11Display::WatchForeignConnection(void* display, std::function<void()> lost) {
+    auto* dpy = static_cast<Display*>(display);
+    if (!dpy) {
+        return;
+    }
+    ForeignConnection* connection = nullptr;
+    {
+        std::lock_guard lock(registry().mutex);
+        auto& foreign = registry().foreign;
+        auto it = std::find_if(foreign.begin(), foreign.end(), [&](auto& c) { return c->dpy == dpy; });
+        if (it == foreign.end()) {
+            foreign.push_back(std::make_unique<ForeignConnection>());
+            it = std::prev(foreign.end());
+            (*it)->dpy = dpy;
+        }
+        (*it)->onLost = std::move(lost);
+        connection = it->get();
+    }
+    installIOHandler();
+    XSetIOErrorExitHandler(dpy, foreignLost, connection);
 }
 
 bool X11Display::ConnectionLost() const {

@@ -263,26 +263,42 @@ TEST_F(RecordingFailures, EveryRateStartsAndStopsWithAReadableMovie) {
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
 }
 
-// A rate of 0 makes no frame, and so no sound either: the user is told why, and no empty movie
-// is left or opened.
-TEST_F(RecordingFailures, ARateOfZeroSaysWhyAndLeavesNoFile) {
-    MessageWatch messages;
+// A recording that makes no frame, and so no sound either: at a rate of 0, or stopped before its
+// first pass. The user is told why, and no empty movie is left or opened.
+TEST_F(RecordingFailures, NoFrameSaysWhyAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        double fps;
+        int stopAfter; // ms of recording before the stop; 0: before the first pass
+        const char* says;
+    } cases[] = {{"a rate of 0", 0, 600,
+                  "A frame rate of 0 records no picture: \"Quorvane.mov\" was not kept. Choose a frame rate "
+                  "with \"Options...\"."},
+                 {"a stop before the first frame", 10, 0,
+                  "\"Quorvane.mov\" was not kept: no picture was recorded before the stop."}};
     main->EditField2->SetText("200");
     main->EditField3->SetText("150");
-    main->FPS = 0;
-    const auto folder = testapp::TempDir();
-    Start(folder);
-    ASSERT_EQ(main->PushButton1->Caption(), "Stop");
-    Pump(600);
-    main->PushButton1->Push();
-    ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
-    EXPECT_EQ(messages.texts[0],
-              "A frame rate of 0 records no picture: \"Quorvane.mov\" was not kept. Choose a frame rate "
-              "with \"Options...\".");
-    EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{});
-    EXPECT_EQ(MovieWindows(), 0);
-    EXPECT_EQ(main->PushButton1->Caption(), "Record");
-    EXPECT_EQ(main->Timer2->Mode(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageWatch messages;
+        main->FPS = c.fps;
+        const auto folder = testapp::TempDir();
+        if (c.stopAfter > 0) {
+            Start(folder);
+            ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+            Pump(c.stopAfter);
+            main->PushButton1->Push();
+        } else {
+            main->StopRecording = true; // asked for as the recording starts: its first pass stops it
+            Start(folder);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
+        EXPECT_EQ(messages.texts[0], c.says);
+        EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{});
+        EXPECT_EQ(MovieWindows(), 0);
+        EXPECT_EQ(main->PushButton1->Caption(), "Record");
+        EXPECT_EQ(main->Timer2->Mode(), 2);
+    }
 }
 
 TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit) {
@@ -302,27 +318,40 @@ TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit
                  {"99999999 wide and high", "99999999", "99999999", false, 640, 480, sw, sh, true},
                  {"99999999 wide, fitted", "99999999", "600", true, 640, 480, 640, 0, true},
                  {"a size that fits", "800", "600", false, 640, 480, 800, 600, true}};
-    const bool emptyTracks = LibraryWritesEmptyTracks();
-    MessageWatch messages;
     main->FPS = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        MessageWatch messages;
         auto folder = testapp::TempDir();
         main->EditField2->SetText(c.width);
         main->EditField3->SetText(c.height);
         main->isFitDimensions = c.fit;
         main->FitWidth = c.fitW;
         main->FitHeight = c.fitH;
-        RecordAndStop(folder, 500);
+        if (c.frames) {
+            RecordAndStop(folder, 500);
+        } else {
+            // No frame: no empty movie is kept or opened, and the user is told.
+            Start(folder);
+            ASSERT_EQ(main->PushButton1->Caption(), "Stop");
+            Pump(500);
+            main->PushButton1->Push();
+            ASSERT_TRUE(WaitFor([&] { return !messages.texts.empty(); }, 4000)) << "no message";
+            EXPECT_EQ(messages.texts[0],
+                      "\"Quorvane.mov\" was not kept: no picture was recorded before the stop.");
+            EXPECT_EQ(MovieWindows(), 0);
+        }
         EXPECT_LE(main->MW, sw);
         EXPECT_LE(main->MH, sh);
         EXPECT_TRUE(main->Visible());
         EXPECT_EQ(main->PushButton1->Caption(), "Record");
         auto files = FilesIn(folder);
-        ASSERT_EQ(files.size(), 1u);
-        if (!c.frames && !emptyTracks) {
-            continue; // an empty video track is the movie library's to write
+        if (!c.frames) {
+            EXPECT_EQ(files, std::vector<fs::path>{});
+            continue;
         }
+        EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+        ASSERT_EQ(files.size(), 1u);
         EXPECT_TRUE(Readable(files[0]));
         std::string probe = Probe(files[0]);
         if (c.trackW) {
@@ -331,14 +360,9 @@ TEST_F(RecordingFailures, SizesOfNothingOrMoreThanTheDesktopRecordAtSizesThatFit
         if (c.trackH) {
             EXPECT_NE(probe.find("height=" + std::to_string(c.trackH)), std::string::npos) << probe;
         }
-        if (c.frames) {
-            EXPECT_GT(FramesIn(probe), 0) << probe;
-        } else {
-            EXPECT_EQ(FramesIn(probe), 0) << probe;
-        }
+        EXPECT_GT(FramesIn(probe), 0) << probe;
         CloseMovieWindows();
     }
-    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
 }
 
 TEST_F(RecordingFailures, AnUnknownCompressorRecordsWithTheFirstOffered) {

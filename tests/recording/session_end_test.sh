@@ -9,6 +9,11 @@
 #     frames, the program ends with exit code 1, the preferences stay as they were, and nothing
 #     touches freed memory (this case also runs under AddressSanitizer). Then killed under the
 #     idle main window: exit code 1 again, with no crash.
+#   session_end_test.sh start <tillowen>
+#     On an X server of its own, killed 0 to 50 ms after the Return that starts a recording with
+#     sound, five times: the program ends with exit code 1 each time, never by a signal; the movie
+#     is readable and the program says where it is saved, or there is none, and the program says
+#     which movie was not kept, or no recording had begun.
 #   session_end_test.sh pool <tw_lost_display>
 #     The same X server killed just as the recording's frame pool makes its third shared-memory
 #     segment, with every picture held up in the encoder as on a loaded machine: the program ends
@@ -41,11 +46,17 @@ start_program() {
   main_window >/dev/null || fail "the main window did not show"
   sleep 0.5
 }
-# Asks for a recording of the region the main window offers.
+# Asks for a recording of the region the main window offers. With "seam", the program's seam may
+# kill the server while xdotool still talks to it: xdotool's failure is then no failure of the
+# test, and end_by_seam tells whether the server went.
 press_record() {
   hold_combination
   wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
-  xdo key Return
+  if [ "${1:-}" = seam ]; then
+    xdo key Return 2>/dev/null || true
+  else
+    xdo key Return
+  fi
 }
 # Starts a recording and lets it run about 1.5 seconds.
 start_recording() {
@@ -180,6 +191,35 @@ display)
   no_memory_fault "server killed under the main window"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed under the main window: exit code $rc, not 1"; }
   ;;
+start)
+  for delay in 0 0.012 0.025 0.037 0.05; do
+    own_server
+    start_program
+    press_record
+    sleep "$delay"
+    kill_server
+    wait_for_end
+    case="server killed ${delay}s after Return"
+    no_memory_fault "$case"
+    [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "$case: exit code $rc, not 1"; }
+    if [ -e "$movie" ]; then
+      frames=$(frames_of "$movie" || true)
+      echo "$case: ${frames:-no} frames"
+      [ "${frames:-0}" -ge 1 ] || { cat "$work/err" >&2; fail "$case: the movie is not readable or has no frame"; }
+      grep -qF "the movie is saved: $movie" "$work/err" ||
+        { cat "$work/err" >&2; fail "$case: the program does not say where the movie is saved"; }
+    elif grep -qF "$movie" "$work/err"; then
+      echo "$case: no movie"
+      grep -qF "before the recording's first frame: nothing was recorded, and \"$movie\" was not kept" "$work/err" ||
+        { cat "$work/err" >&2; fail "$case: no movie, and the program does not say it was not kept"; }
+    else
+      echo "$case: no recording had begun"
+    fi
+    leftover=$(find "$HOME/Desktop" -mindepth 1 ! -path "$movie")
+    [ -z "$leftover" ] || fail "$case: files left in the save folder: $leftover"
+    rm -f "$movie"
+  done
+  ;;
 pool)
   own_server
   start_seamed_program segment 3 400
@@ -199,7 +239,7 @@ toolkit)
   # As the recording starts: the camera frame's query, before the first frame.
   own_server
   start_seamed_program shape 1
-  press_record
+  press_record seam
   end_by_seam "as a recording starts"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed as a recording starts: exit code $rc, not 1"; }
   returned "as a recording starts"
