@@ -95,8 +95,12 @@ public:
     // committed as the stop does, without showing anything or touching the display.
     void SaveRecordingWithoutDisplay();
     void NextFrame();
-    // The start/stop combination and the function keys (MainKeys.cpp).
+    // The start/stop combination and the function keys (MainKeys.cpp). KeyCapture: whether the
+    // combination is held now, or in `held`. CombinationPressed: whether it was pressed since the
+    // last poll of `poller`'s run, however late this poll comes.
     bool KeyCapture();
+    bool KeyCapture(const platform::Keyboard::Modifiers& held);
+    bool CombinationPressed(const platform::Timer& poller);
     void DoFunctionKey();
     void DoFuncKey(int key);
     // Sound (MainSound.cpp).

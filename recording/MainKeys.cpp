@@ -1,6 +1,9 @@
 // Keys that work while another program is in front, polled from the keyboard's state: the
 // start/stop combination and, while recording, F1 to F12 with their action records.
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/Quorvane_Module.h"
 #include "cursors/CursorFile.h"
 #include "recording/ActionClass.h"
@@ -14,33 +17,32 @@ constexpr int kFunctionKeyCodes[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 
 }
 
 bool Main::KeyCapture() {
-    std::string held = " ";
-    if (Keyboard::AsyncCommandKey()) {
-        held += "C";
+    InputPoll poll; // the four modifiers in one reading
+    return KeyCapture({Keyboard::AsyncCommandKey(), Keyboard::AsyncOptionKey(), Keyboard::AsyncControlKey(),
+                       Keyboard::AsyncShiftKey()});
+}
+
+bool Main::KeyCapture(const Keyboard::Modifiers& held) {
+    const bool wanted[4] = {Quorvane_Module::KeyCommand, Quorvane_Module::KeyOption,
+                            Quorvane_Module::KeyControl, Quorvane_Module::KeyShift};
+    const bool down[4] = {held.command, held.option, held.control, held.shift};
+    return std::equal(std::begin(wanted), std::end(wanted), std::begin(down)) &&
+           std::find(std::begin(wanted), std::end(wanted), true) != std::end(wanted);
+}
+
+bool Main::CombinationPressed(const Timer& poller) {
+    // Each state the keys went through counts, in order: a press held and let go between two
+    // polls is a press.
+    bool pressed = false;
+    for (const auto& held : Keyboard::ModifierStatesSince(poller.Run())) {
+        if (!KeyCapture(held)) {
+            lastKeyDown2 = false;
+        } else if (!lastKeyDown2) {
+            lastKeyDown2 = true;
+            pressed = true;
+        }
     }
-    if (Keyboard::AsyncOptionKey()) {
-        held += "O";
-    }
-    if (Keyboard::AsyncControlKey()) {
-        held += "T";
-    }
-    if (Keyboard::AsyncShiftKey()) {
-        held += "S";
-    }
-    std::string wanted = " ";
-    if (Quorvane_Module::KeyCommand) {
-        wanted += "C";
-    }
-    if (Quorvane_Module::KeyOption) {
-        wanted += "O";
-    }
-    if (Quorvane_Module::KeyControl) {
-        wanted += "T";
-    }
-    if (Quorvane_Module::KeyShift) {
-        wanted += "S";
-    }
-    return held == wanted && wanted != " ";
+    return pressed;
 }
 
 void Main::DoFunctionKey() {

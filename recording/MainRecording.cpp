@@ -57,18 +57,9 @@ void Main::PushButton1_Action() {
 }
 
 void Main::Timer2_Action() {
-    if (!StopRecording) {
-        InputPoll poll; // the four modifiers in one reading
-        bool k = KeyCapture();
-        if (!k) {
-            lastKeyDown2 = false;
-        } else if (!lastKeyDown2) {
-            lastKeyDown2 = true;
-            // Over a modal dialog the region window could not be used: the press is spent.
-            if (!ModalDialogOpen()) {
-                StartRecord();
-            }
-        }
+    // Over a modal dialog the region window could not be used: the press is spent.
+    if (!StopRecording && CombinationPressed(*Timer2) && !ModalDialogOpen()) {
+        StartRecord();
     }
     // A window dragged past the desktop's edge comes back.
     if (Left() > Quorvane_Module::ScreenWidth()) {
@@ -316,12 +307,8 @@ void Main::NextFrame() {
             }
         }
 
-        bool k = KeyCapture();
-        if (k && !lastKeyDown2) {
-            lastKeyDown2 = true;
+        if (CombinationPressed(*RecordTimer)) {
             StopRecording = true;
-        } else if (!k) {
-            lastKeyDown2 = false;
         }
     } catch (const std::exception& e) {
         // Whatever fails in a pass ends the recording at the next tick; the user is told why once

@@ -10,6 +10,7 @@
 
 #include "platform/framework/CarbonApplicationEventsMBS.h"
 #include "platform/framework/Services.h"
+#include "platform/framework/X11Services_p.h"
 
 namespace platform::KeyboardGrab {
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int kRetryMs = 20;
 constexpr int kTries = 150; // three seconds
+// How often the window takes the focus back in one grab: a window manager that keeps moving it
+// elsewhere is not fought for ever.
+constexpr int kFocusTakes = 10;
 
 // Watches the keys while a window holds the keyboard, and swallows what is left of them after.
 class Grab : public QObject {
@@ -24,6 +28,7 @@ public:
     QPointer<QWidget> window; // the window that asked for the keyboard
     bool held = false;        // the X server granted it
     int triesLeft = 0;
+    int focusTakesLeft = 0;
     QTimer retry;
     QTimer leftoverCheck;
     std::set<int> down;     // Qt keys pressed while held and not yet released
@@ -35,6 +40,30 @@ public:
         leftoverCheck.setInterval(kRetryMs);
         QObject::connect(&leftoverCheck, &QTimer::timeout, [this] { ForgetReleased(); });
         qApp->installEventFilter(this);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { KeepFocus(); });
+    }
+
+    // The window manager may hand the focus to another window after the grabbing one came up
+    // (a busy one does so late, when it hears of a window that was hidden for it): while the
+    // window holds the keyboard, the focus comes back to it, so that its keys and its look go
+    // with the grab. Not from a modal window or a menu opened over it, which answer the keys.
+    void KeepFocus() {
+        QWindow* handle = window ? window->windowHandle() : nullptr;
+        if (!held || !handle || !window->isVisible() || QGuiApplication::modalWindow() ||
+            QApplication::activePopupWidget() || focusTakesLeft <= 0) {
+            return;
+        }
+        X11Services* x = X11();
+        if (!x) {
+            return;
+        }
+        // Asked of the server, not of Qt, which hears of a change later; and given at the
+        // server's time now, which no earlier change of the window manager's outdates.
+        const auto id = static_cast<std::uint64_t>(handle->winId());
+        if (!x->processes.FocusIsIn(id)) {
+            --focusTakesLeft;
+            x->processes.GiveInputFocus(id);
+        }
     }
 
     void TryGrab() {
@@ -46,6 +75,7 @@ public:
         if (handle->isExposed() && handle->setKeyboardGrabEnabled(true)) {
             held = true;
             retry.stop();
+            KeepFocus();
             return;
         }
         if (--triesLeft <= 0) {
@@ -129,6 +159,7 @@ void Take(QWidget* window) {
     g.leftover.clear();
     g.leftoverCheck.stop();
     g.triesLeft = kTries;
+    g.focusTakesLeft = kFocusTakes;
     if (!g.held) {
         g.TryGrab();
         if (!g.held && g.window) {

@@ -119,6 +119,25 @@ bool AsyncShiftKey() {
     auto keys = Keys();
     return keys && keys->ShiftKey();
 }
+
+std::vector<Modifiers> ModifierStatesSince(std::uint64_t run) {
+    static std::uint64_t lastRun = 0;
+    X11Services* x = X11();
+    if (!x) {
+        return {Modifiers{}};
+    }
+    auto states = x->trail.Take();
+    if (run != lastRun) {
+        states.erase(states.begin(), states.end() - 1);
+        lastRun = run;
+    }
+    std::vector<Modifiers> out;
+    out.reserve(states.size());
+    for (const auto& s : states) {
+        out.push_back({s.CommandKey(), s.OptionKey(), s.ControlKey(), s.ShiftKey()});
+    }
+    return out;
+}
 } // namespace Keyboard
 
 namespace System {

@@ -1,7 +1,9 @@
 #pragma once
 // Keyboard and pointer polling, screens, message boxes, file dialogs, the beep and web pages.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/framework/FolderItem.h"
 
@@ -15,6 +17,20 @@ bool AsyncCommandKey();
 bool AsyncOptionKey();
 bool AsyncControlKey();
 bool AsyncShiftKey();
+
+// The four modifier keys at one moment.
+struct Modifiers {
+    bool command = false;
+    bool option = false;
+    bool control = false;
+    bool shift = false;
+};
+// Every state of the modifier keys since the last call for the same run of polls, oldest first,
+// the state now last: a poll that comes late (a busy machine, a long pass) still sees a
+// combination held and let go since the poll before. `run` names the polls that follow each
+// other (a timer's run, Timer::Run): a call for another run than the last call's gives the state
+// now only, so that keys pressed while nothing polled are not taken for presses.
+std::vector<Modifiers> ModifierStatesSince(std::uint64_t run);
 } // namespace Keyboard
 
 // The pointer position in global pixels, whichever program is in front.

@@ -19,6 +19,10 @@ Timer::Timer(std::string name) : name_(std::move(name)), impl_(std::make_unique<
 Timer::~Timer() = default;
 
 void Timer::SetMode(int mode) {
+    static std::uint64_t runs = 0;
+    if (mode_ == 0 && mode != 0) {
+        run_ = ++runs;
+    }
     mode_ = mode;
     Apply();
 }

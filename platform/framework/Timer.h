@@ -2,6 +2,7 @@
 // A timer of a window: Mode 0 off, 1 fires once after Period and turns itself off, 2 fires every
 // Period until set to another mode. Its Action runs on the event loop.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ public:
     void SetPeriod(int milliseconds);
     // Starts the current period anew.
     void Reset();
+    // A number for the timer's present run, from being switched on until switched off: unique in
+    // the process, new at each switching on; 0 while off. A handler tells by it whether its
+    // last firing belongs to the same run.
+    std::uint64_t Run() const { return mode_ == 0 ? 0 : run_; }
 
     std::function<void()> Action;
 
@@ -32,6 +37,7 @@ private:
     std::string name_;
     int mode_ = 0;
     int period_ = 1000;
+    std::uint64_t run_ = 0;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -2,6 +2,7 @@
 // Inside the framework only: the process's one X11 connection and the services on it.
 
 #include "platform/x11/Keyboard.h"
+#include "platform/x11/KeyboardTrail.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ProcessManager.h"
 #include "platform/x11/ScreenGrabber.h"
@@ -14,6 +15,7 @@ namespace platform {
 struct X11Services {
     x11::X11Display display;
     x11::Keyboard keyboard{display};
+    x11::KeyboardTrail trail{display.Name(), keyboard};
     x11::Pointer pointer{display};
     x11::ProcessManager processes{display};
     x11::ScreenGrabber grabber{display};

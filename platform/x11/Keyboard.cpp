@@ -71,7 +71,11 @@ KeyboardState Keyboard::Snapshot() {
     XQueryKeymap(display_.native().dpy(), keys);
     std::array<std::uint8_t, 32> bits{};
     std::copy(std::begin(keys), std::end(keys), bits.begin());
-    return KeyboardState(bits, table_);
+    return StateOf(bits);
+}
+
+KeyboardState Keyboard::StateOf(const std::array<std::uint8_t, 32>& keys) const {
+    return KeyboardState(keys, table_);
 }
 
 bool Keyboard::AsyncKeyDown(int macKeyCode) {

@@ -6,6 +6,8 @@
 
 #include "KeyboardState.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace platform::x11 {
@@ -23,6 +25,8 @@ public:
 
     // All keys at this moment, in one round trip.
     KeyboardState Snapshot();
+    // The state of these keys (one bit per X keycode, as XQueryKeymap gives them) on this map.
+    KeyboardState StateOf(const std::array<std::uint8_t, 32>& keys) const;
 
     // One round trip each.
     bool AsyncKeyDown(int macKeyCode);

@@ -84,7 +84,7 @@ record() {
   local before after movie
   before=$(ls "$HOME/Desktop")
   hold ctrl alt
-  window "Screen" >/dev/null
+  wait_for has_keyboard '^Screen$' || fail "the region window did not take the keyboard"
   xdo key Return
   sleep 1
   for key in "$@"; do hold "$key"; sleep 1; done

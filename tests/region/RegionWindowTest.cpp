@@ -454,6 +454,25 @@ TEST_F(RegionWindow, KeysReachTheRegionWithAnotherProgramInFront) {
     EXPECT_TRUE(WaitFor([&] { return other.Ended(); }, 3000)) << "the other program did not get its Return";
 }
 
+// The window manager hands the focus on after the region window took it (a busy one hears late
+// of the main window hidden for the region window): the region window takes it back, so that the
+// keys it holds and its look go together.
+TEST_F(RegionWindow, TheFocusMovedAwayWhileItIsUpComesBack) {
+    OtherProgram other;
+    ASSERT_TRUE(other.Started());
+    ASSERT_TRUE(WaitFor([&] { return other.Shown(); }));
+    ASSERT_TRUE(OpenRegion(*region, 97, 97, 206, 106));
+    const auto focus = [] {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"getwindowfocus"});
+        xdotool.waitForFinished(5000);
+        return xdotool.readAllStandardOutput().trimmed().toULongLong();
+    };
+    // As the window manager does it: the focus set straight on the other program's window.
+    ASSERT_TRUE(Xdo("windowfocus " + std::to_string(other.Window())));
+    EXPECT_TRUE(WaitFor([&] { return focus() == region->Handle(); })) << other.Describe();
+}
+
 // Space held down to accept "Set Region...": its repeats and its release end with the region
 // window and never push the focused "Set Region..." button (which would open the region again).
 TEST_F(RegionWindow, HoldingSpaceToAcceptDoesNotPushTheFocusedButton) {

@@ -5,6 +5,7 @@
 
 #include "PrivateXServer.h"
 #include "platform/x11/Keyboard.h"
+#include "platform/x11/KeyboardTrail.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/X11Display.h"
@@ -20,6 +21,7 @@ TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess)
     ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
     X11Display display(server.name());
     Keyboard keyboard(display);
+    KeyboardTrail trail(server.name(), keyboard);
     Pointer pointer(display);
     ScreenGrabber grabber(display);
     int lost = 0;
@@ -37,6 +39,7 @@ TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess)
         display.Sync();
         display.RootWidth();
         keyboard.AsyncCommandKey();
+        EXPECT_EQ(trail.Take().size(), 1u);
         pointer.Get();
         try {
             grabber.ScreenshotRectInto(0, 0, 64, 64, pixels.data(), 64 * 4);
@@ -55,4 +58,5 @@ TEST(ConnectionLost, TheHandlerRunsOnceAndLaterCallsFailWithoutEndingTheProcess)
     }
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(display.ConnectionLost());
+    EXPECT_FALSE(trail.Listening());
 }
