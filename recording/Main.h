@@ -106,6 +106,12 @@ public:
     // Sound (MainSound.cpp).
     void CheckAudio();
     void SetCaptureSettings();
+    // The region window of a recording start has come up: the sound input opens now, when "Record
+    // Audio" is on, so that its sound already flows when the recording starts.
+    void OpenSound();
+    // That start was cancelled or could not start: the input opened for it closes.
+    void CloseSound();
+    // The recording's sound input: the one OpenSound opened, else opened now.
     void StartAudio();
     void StopAudio();
     void MergeAudio();        // the sound merge of the stop, after the frames are retimed
@@ -149,6 +155,10 @@ private:
     void StartFailed(const std::string& reason);
     // The compressor to record with: the chosen one when it is offered here, else the first.
     std::string OfferedCompressor();
+    // The sound grabber of a recording, made when none is, without asking the server here.
+    platform::QTGrabberMBS& RecordingGrabber();
+    // Opens the grabber's input into a new scratch movie. Throws when the scratch movie cannot be made.
+    void OpenAudioInput();
 
     // Why the running recording stopped by itself (a full disk), told once the movie is saved.
     std::string stopReason_;
@@ -160,4 +170,6 @@ private:
     platform::ScreenSettle screenSettle_;
     // The last stop's commit kept the movie.
     bool recordingSaved_ = true;
+    // OpenSound has opened the input for the start under way.
+    bool soundOpen_ = false;
 };

@@ -87,6 +87,7 @@ void Main::StartRecord() {
     region->donthide = true;
     region->load();
     region->Show();
+    OpenSound();
     PlayRecordSound();
 }
 
@@ -163,11 +164,10 @@ void Main::DoRecord() {
             stopReason_.clear();
             soundFailures_.clear();
             Timer2->SetMode(0);
-            AudioOn = CheckBox4->Value() && SoundGrabberReady();
-            if (CheckBox4->Value() && !AudioOn) {
-                soundFailures_.push_back("The recording has no sound: no sound server answers.");
+            AudioOn = CheckBox4->Value();
+            if (AudioOn && !soundOpen_) {
+                audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
             }
-            audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
             x = lx2 = posX;
             y = ly2 = posY;
             if (Quorvane_Module::useCameraFrame) {
@@ -194,9 +194,10 @@ void Main::DoRecord() {
 }
 
 void Main::StartFailed(const std::string& reason) {
-    // Nothing of the failed start stays: no half-made file, no track, the windows come back and
-    // the program waits for the next start.
+    // Nothing of the failed start stays: no half-made file, no track, no open sound input, the
+    // windows come back and the program waits for the next start.
     RecordTimer->SetMode(0);
+    CloseSound();
     theVideoTrack = nullptr;
     m = nullptr;
     if (f && f->IsRegularFile()) {

@@ -2,6 +2,7 @@
 // settings, starting and stopping it around a recording, merging its sound into the recorded movie; and the
 // "Options...", "Record Audio" and sound "Settings..." handlers.
 #include <algorithm>
+#include <utility>
 
 #include "app/CaptureModule.h"
 #include "app/Quorvane_Module.h"
@@ -45,15 +46,55 @@ void Main::SetCaptureSettings() {
     }
 }
 
-void Main::StartAudio() {
-    if (!AudioOn) {
-        return;
+QTGrabberMBS& Main::RecordingGrabber() {
+    // No server answered so far. It is not asked here, on the main thread: the recording's own
+    // connection finds out in the background, and the recording says why it has no sound when
+    // none answers.
+    if (!audioGrabber) {
+        audioGrabber = std::make_shared<QTGrabberMBS>();
+        audioGrabber->InitGrabber();
+        audioGrabber->InitSound();
+        SetCaptureSettings();
     }
-    auto& grabber = Need(audioGrabber);
+    return *audioGrabber;
+}
+
+void Main::OpenAudioInput() {
+    auto& grabber = RecordingGrabber();
     grabber.Stop();
     grabber.CreateEmptyMovie(Need(audioTemp));
     grabber.SetDataOutput(*audioTemp, 1);
     grabber.Prepare();
+}
+
+void Main::OpenSound() {
+    CloseSound();
+    if (!CheckBox4->Value()) {
+        return;
+    }
+    try {
+        audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
+        OpenAudioInput();
+        soundOpen_ = true;
+    } catch (const std::exception&) {
+        // The start opens it once more, and says why when it cannot.
+    }
+}
+
+void Main::CloseSound() {
+    if (std::exchange(soundOpen_, false) && audioGrabber) {
+        audioGrabber->Stop(); // never started: it keeps nothing and leaves no scratch file
+    }
+}
+
+void Main::StartAudio() {
+    if (!AudioOn) {
+        return;
+    }
+    if (std::exchange(soundOpen_, false)) {
+        return; // opened with the region window, and flowing since
+    }
+    OpenAudioInput();
 }
 
 void Main::StopAudio() {
@@ -128,6 +169,9 @@ void Main::BevelButton1_Action() {
     } else if (audioGrabber->LastError() == QTGrabberMBS::kNoInput) {
         Beep();
         MsgBox("No sound input was found: the sound server lists none.");
+    } else if (audioGrabber->LastError() == QTGrabberMBS::kNoServer) {
+        Beep();
+        MsgBox("No sound input was found: no sound server answers.");
     }
 }
 

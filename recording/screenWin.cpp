@@ -586,6 +586,7 @@ void screenWin::Cancel() {
     ShowMainAndHandBack(*main);
     SetMenuBarVisible(true);
     if (donthide) {
+        main->CloseSound();
         doClose();
     } else {
         Hide();

@@ -67,14 +67,6 @@ void WriteSoundMovie(const fs::path& raw, const fs::path& target, std::uint32_t 
     fs::rename(temporary, target);
 }
 
-// The input as the sound settings list shows it.
-std::string InputName(const pulse::SoundSettings& s) {
-    if (!s.description.empty()) {
-        return "\"" + s.description + "\"";
-    }
-    return s.source.empty() ? std::string("the default sound input") : "\"" + s.source + "\"";
-}
-
 } // namespace
 
 struct QTGrabberMBS::Impl {
@@ -89,6 +81,8 @@ struct QTGrabberMBS::Impl {
     bool started = false;
     fs::path placeholder; // the empty file CreateEmptyMovie made, until the movie replaces it
     std::vector<std::string> failures;
+    // The inputs of the last AudioDeviceList, so that an input chosen from it is named as listed.
+    std::vector<pulse::SoundSource> listed;
 };
 
 std::shared_ptr<QTGrabberMBS> QTGrabberMBS::Make() {
@@ -111,12 +105,23 @@ std::string QTGrabberMBS::AudioDevice() const {
 }
 
 void QTGrabberMBS::SetAudioDevice(const std::string& name) {
-    impl_->settings.source = name;
+    auto& settings = impl_->settings;
+    if (name == settings.source) {
+        return;
+    }
+    settings.source = name;
+    settings.description.clear();
+    const auto& listed = impl_->listed;
+    const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& s) { return s.name == name; });
+    if (!name.empty() && it != listed.end()) {
+        settings.description = it->description;
+    }
 }
 
 std::vector<std::string> QTGrabberMBS::AudioDeviceList() const {
+    impl_->listed = pulse::SoundServer::Sources();
     std::vector<std::string> names;
-    for (const auto& s : pulse::SoundServer::Sources()) {
+    for (const auto& s : impl_->listed) {
         names.push_back(s.name);
     }
     return names;
@@ -138,7 +143,7 @@ void QTGrabberMBS::SetAudioSettings(const std::string& text) {
 void QTGrabberMBS::AskAudioSettings() {
     const auto sources = pulse::SoundServer::Sources();
     if (sources.empty()) {
-        impl_->lastError = kNoInput;
+        impl_->lastError = pulse::SoundServer::Reachable() ? kNoInput : kNoServer;
         return;
     }
     impl_->lastError = AskSoundSettings(impl_->settings, sources) ? 0 : kUserCanceled;
@@ -161,7 +166,7 @@ void QTGrabberMBS::Stop() {
             } else if (!result.error.empty()) {
                 impl_->failures.push_back("The sound recording ended early: " + result.error);
             } else if (result.frames == 0) {
-                impl_->failures.push_back("No sound came from " + InputName(impl_->settings) +
+                impl_->failures.push_back("No sound came from " + result.input +
                                           " while the picture was recorded: the recording has no sound.");
             }
         }

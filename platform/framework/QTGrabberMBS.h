@@ -12,7 +12,8 @@ namespace platform {
 
 class QTGrabberMBS {
 public:
-    // Nil when no sound server can be reached.
+    // Nil when no sound server can be reached: asks the server, within a second. The constructor
+    // asks nothing; a recording with no server then says why it has no sound.
     static std::shared_ptr<QTGrabberMBS> Make();
     QTGrabberMBS();
     ~QTGrabberMBS();
@@ -24,6 +25,8 @@ public:
 
     // The chosen input's name; empty when none is chosen.
     std::string AudioDevice() const;
+    // Chooses an input by its server name; one of the last AudioDeviceList is named in messages as
+    // the sound settings list shows it.
     void SetAudioDevice(const std::string& name);
     // The input names, item 0 first.
     std::vector<std::string> AudioDeviceList() const;
@@ -32,10 +35,12 @@ public:
     std::string AudioSettings() const;
     void SetAudioSettings(const std::string& text);
     // The settings dialog, modal; LastError is 0 after OK and non-zero after Cancel or a failure:
-    // kNoInput when the server lists no input, and no dialog was shown.
+    // kNoInput when the server lists no input, kNoServer when no server answers, and no dialog
+    // was shown.
     void AskAudioSettings();
     int LastError() const;
     static constexpr int kNoInput = -1;
+    static constexpr int kNoServer = -2;
 
     // Recording: Stop ends any grabbing and leaves the scratch movie complete on disk. It waits for
     // the sound of the last moments still on its way, as long as the stream's latency says (at most
@@ -43,13 +48,15 @@ public:
     void Stop();
     void CreateEmptyMovie(const FolderItem& file);
     void SetDataOutput(const FolderItem& file, int flags);
-    // Opens the input in the background, and returns at once. A chosen input that the server no
-    // longer has (a microphone unplugged) is replaced by the server's default input for this
+    // Opens the input in the background, and returns at once; its sound flows from then on and is
+    // thrown away until StartRecord, so that an input opened early is ready then. A chosen input that the
+    // server no longer has (a microphone unplugged) is replaced by the server's default input for this
     // recording, and Failures says so; the choice itself stays. An input that cannot be opened
     // leaves the recording without sound, and Failures says why.
     void Prepare();
-    // The recording's time zero: the sound from this moment until Stop goes into the output, any
-    // time the input takes to send its first sound kept as silence.
+    // The recording's time zero: the sound captured from this moment until Stop goes into the
+    // output, any time the input takes to send its first sound kept as silence. A Stop without it
+    // keeps nothing and leaves no scratch movie.
     void StartRecord();
     // What went wrong with the sound of the recording, a sentence each for the user, after Stop: a
     // chosen input that was gone, an input that could not be opened, sent no sound or ended early,

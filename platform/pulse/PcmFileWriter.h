@@ -4,7 +4,7 @@
 // Finish, so a half-written file never stands under the target's name. Without Finish the
 // temporary file stays, so that no recorded sound is thrown away.
 //
-// Threads: one thread at a time. As a recorder's sink it is written on the recorder's thread;
+// Threads: one thread at a time. As a recorder's sink it is written on the recorder's sink thread;
 // SoundRecorder::Stop ends those calls, so Finish may follow on the caller's thread.
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #include "SoundRecorder.h"
 
 #include "SoundError.h"
-#include "SoundServer.h"
 #include "common/Guarded.h"
 #include "detail/PulseConnection.h"
+#include "detail/SinkWriter.h"
+#include "detail/SourceList.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -33,6 +34,7 @@ struct Recording {
     Clock::time_point startAt;
     bool stopping = false;    // Stop has given the recording's end
     std::uint64_t target = 0; // frames from Start to Stop, once stopping
+    std::uint64_t queued = 0; // frames handed to the writer
     bool placed = false;      // the first sound kept has its place on the recording's time
     bool done = false;        // the sink receives nothing more
     bool ended = false;       // no more sound will come: the input failed, or never opened
@@ -41,26 +43,16 @@ struct Recording {
     RecordResult result;
     std::optional<RecordResult> final; // what Stop returned
     std::vector<std::uint8_t> pending; // bytes of a frame not yet complete
-    std::vector<std::int16_t> samples; // the frames handed to the sink, reused
+    std::vector<std::int16_t> samples; // the frames handed to the writer, reused
 };
-
-// The input as the sound settings list showed it, for messages.
-std::string InputName(const SoundSettings& s) {
-    if (!s.description.empty()) {
-        return "\"" + s.description + "\"";
-    }
-    if (!s.source.empty()) {
-        return "\"" + s.source + "\"";
-    }
-    return "the default sound input";
-}
 
 } // namespace
 
 class SoundRecorder::Worker {
 public:
     Worker(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout)
-        : settings_(settings), sink_(std::move(sink)), timeout_(timeout) {
+        : settings_(settings), timeout_(timeout), writer_(std::move(sink)) {
+        state_.Lock()->result.input = settings_.Shown();
         thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
     }
 
@@ -73,33 +65,45 @@ public:
     }
 
     RecordResult Stop() {
-        auto r = state_.Lock();
-        if (r->final) {
-            return *r->final;
-        }
-        const auto stopAt = Clock::now();
-        r->stopping = true;
-        if (!r->started) {
+        RecordResult result;
+        {
+            auto r = state_.Lock();
+            if (r->final) {
+                return *r->final;
+            }
+            const auto stopAt = Clock::now();
+            r->stopping = true;
+            if (!r->started) {
+                r->done = true;
+            } else {
+                r->target = FramesIn(stopAt - r->startAt);
+                r->done = r->done || r->queued >= r->target;
+            }
+            // The sound captured up to now is on its way for as long as the stream's latency (an
+            // input that hands its sound over in blocks: the longest seen); before any sound came,
+            // for as long as the input may take to wake.
+            auto wait = std::chrono::duration_cast<Clock::duration>(kStopWaitLimit);
+            if (r->latency) {
+                wait = std::min(wait, std::chrono::duration_cast<Clock::duration>(*r->latency + kStopMargin));
+            }
+            state_.WaitUntil(r, stopAt + wait, [](const Recording& x) { return x.done || x.ended; });
             r->done = true;
-        } else {
-            r->target = FramesIn(stopAt - r->startAt);
-            r->done = r->done || r->result.frames >= r->target;
+            result = r->result; // what the worker says after this is not the recording's
+            thread_.request_stop();
         }
-        // The sound captured up to now is on its way for as long as the stream's latency (an input
-        // that hands its sound over in blocks: the longest seen); before any sound came, for as long
-        // as the input may take to wake.
-        auto wait = std::chrono::duration_cast<Clock::duration>(kStopWaitLimit);
-        if (r->latency) {
-            wait = std::min(wait, std::chrono::duration_cast<Clock::duration>(*r->latency + kStopMargin));
+        // What was taken reaches the sink; the lock is not held meanwhile, so the worker never
+        // waits for the disk.
+        const detail::SinkWriter::Outcome outcome = writer_.Finish();
+        result.frames = outcome.samples / settings_.channels;
+        if (!outcome.error.empty()) {
+            result.error = outcome.error;
         }
-        state_.WaitUntil(r, stopAt + wait, [](const Recording& x) { return x.done || x.ended; });
-        r->done = true;
-        if (!r->result.opened && r->result.error.empty()) {
-            r->result.error = "The sound server did not answer before the recording ended.";
+        if (!result.opened && result.error.empty()) {
+            result.error = "The sound server did not answer before the recording ended.";
         }
-        r->final = r->result;
-        thread_.request_stop();
-        return *r->final;
+        auto r = state_.Lock();
+        r->final = result;
+        return result;
     }
 
     const SoundSettings& Settings() const { return settings_; }
@@ -124,25 +128,41 @@ private:
         state_.NotifyAll();
     }
 
-    // The chosen input, or the default one when the server no longer has it but has others.
-    SoundSettings InputToRecord() {
+    // The chosen input, or the default one when the server no longer has it but has others; with
+    // its description as the server lists it when the settings do not know it.
+    SoundSettings InputToRecord(PulseConnection& connection, Clock::time_point deadline,
+                                const detail::Interrupt& interrupt) {
         SoundSettings use = settings_;
         if (use.source.empty()) {
             return use;
         }
-        const auto sources = SoundServer::Sources();
+        const auto listed = detail::ListSources(connection, deadline, interrupt);
+        if (!listed) {
+            throw SoundError("Cannot record from " + use.Shown() +
+                             ": the sound server did not answer in time.");
+        }
+        const auto& sources = *listed;
         const auto has = [&](auto&& match) { return std::find_if(sources.begin(), sources.end(), match); };
-        if (sources.empty() ||
-            has([&](const SoundSource& s) { return s.name == use.source; }) != sources.end()) {
-            return use; // when none are listed, opening it tells what is wrong
+        if (const auto it = has([&](const SoundSource& s) { return s.name == use.source; });
+            it != sources.end()) {
+            if (use.description.empty()) {
+                use.description = it->description;
+            }
+            return use;
+        }
+        if (sources.empty()) {
+            return use; // opening it tells what is wrong
         }
         std::string used = "the default input";
+        std::string shown = "the default sound input";
         if (const auto d = has([](const SoundSource& s) { return s.isDefault; }); d != sources.end()) {
             used += ", \"" + d->description + "\"";
+            shown = "\"" + d->description + "\"";
         }
-        const std::string lost = use.description.empty() ? use.source : use.description;
-        state_.Lock()->result.notice =
-            "The sound input \"" + lost + "\" is not there; the sound was recorded from " + used + ".";
+        auto r = state_.Lock();
+        r->result.notice =
+            "The sound input " + use.Shown() + " is not there; the sound was recorded from " + used + ".";
+        r->result.input = shown;
         use.source.clear();
         use.description.clear();
         return use;
@@ -150,8 +170,8 @@ private:
 
     StreamPtr Open(PulseConnection& connection, const detail::Interrupt& interrupt) {
         const auto deadline = Clock::now() + timeout_;
-        const SoundSettings use = InputToRecord();
-        const std::string inputName = InputName(use);
+        const SoundSettings use = InputToRecord(connection, deadline, interrupt);
+        const std::string inputName = use.Shown();
         spec_.format = PA_SAMPLE_S16NE; // handed on as native int16_t
         spec_.rate = use.rate;
         spec_.channels = static_cast<std::uint8_t>(use.channels);
@@ -201,7 +221,13 @@ private:
             throw SoundError("Cannot record from " + inputName + ": " + connection.LastError());
         }
         lastError_ = [&connection] { return connection.LastError(); };
-        state_.Lock()->result.opened = true;
+        {
+            auto r = state_.Lock();
+            r->result.opened = true;
+            if (!use.source.empty()) {
+                r->result.input = inputName;
+            }
+        }
         // Until the server has told the stream its timing, the sound that comes cannot be placed:
         // an input that hands its sound over in blocks would look seconds younger than it is. It
         // waits in the stream meanwhile.
@@ -298,7 +324,7 @@ private:
         }
         std::uint64_t keep = whole - skip;
         if (r->stopping) {
-            const std::uint64_t room = r->target > r->result.frames ? r->target - r->result.frames : 0;
+            const std::uint64_t room = r->target > r->queued ? r->target - r->queued : 0;
             if (!r->placed && silence >= room) {
                 silence = keep = 0; // the first sound came from after the stop: there is none
                 r->done = true;
@@ -315,15 +341,13 @@ private:
                     keep * frameBytes_);
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole * frameBytes_));
         if (silence + keep > 0) {
-            try {
-                sink_(r->samples);
-                r->result.frames += silence + keep;
-            } catch (const std::exception& e) {
-                r->result.error = e.what();
-                r->done = true;
+            if (writer_.Push(r->samples)) {
+                r->queued += silence + keep;
+            } else {
+                r->done = true; // the sink failed; Stop tells why
             }
         }
-        if (r->stopping && r->result.frames >= r->target) {
+        if (r->stopping && r->queued >= r->target) {
             r->done = true;
         }
         state_.NotifyAll();
@@ -339,7 +363,6 @@ private:
     }
 
     const SoundSettings settings_;
-    const SoundSink sink_;
     const std::chrono::milliseconds timeout_;
     // Set by the worker before the stream exists, read by the worker alone.
     pa_sample_spec spec_{};
@@ -347,6 +370,8 @@ private:
     bool timed_ = false; // the stream's timing has been asked for once
     std::function<std::string()> lastError_;
     common::Guarded<Recording> state_;
+    // Before the thread, which hands it the sound: it outlives the thread's last call.
+    detail::SinkWriter writer_;
     std::jthread thread_; // last: starts when everything it uses exists
 };
 

@@ -4,15 +4,19 @@
 // to the moment of Stop, gaps filled with silence.
 //
 // Life of one recording: construct (returns at once; the worker connects, opens the input and
-// throws its sound away), Start (the recording's time zero: the first sound that comes is placed
-// at the time it was captured, with silence before it when the input was slow to send it), Stop
+// throws its sound away, so that it already flows at Start), Start (the recording's time zero:
+// sound captured before it is thrown away, judged by its capture time, however late it is read;
+// the first sound kept is placed at the time it was captured, with silence before it when the
+// input was slow to send it), Stop
 // (the sound captured up to that moment and still on its way is awaited, within a bound; then the
 // sink receives nothing more and the result is returned), destroy.
 //
 // Threads: construct, Start, Stop and destroy from one thread (the GUI thread); none of them waits
-// for the server except Stop, for the sound of the recording's last moments. The object owns a
-// worker thread that connects, reads the stream and calls the sink; the sink is called there, one
-// call at a time, never after Stop has returned, and must not call back into the recorder.
+// for the server except Stop, for the sound of the recording's last moments, and for the sink to
+// take what was recorded. The object owns a worker thread that connects, lists the inputs and reads
+// the stream, each step within the timeout and cut short by Stop or destruction; it only copies the
+// sound it reads. The sink is called on a thread of its own, one call at a time, never after Stop
+// has returned, and must not call back into the recorder.
 
 #include "SoundSettings.h"
 
@@ -33,6 +37,9 @@ struct RecordResult {
     std::uint64_t frames = 0; // frames handed to the sink, exactly
     bool opened = false;      // the input was opened; when not, `error` says why
     std::string error;        // empty when the recording went well; else why it had no or less sound
+    // The input recorded, as the sound settings list shows it, for messages ("\"Monitor of X\"",
+    // or "the default sound input").
+    std::string input;
     // A sentence for the user when the chosen input was gone and another one was recorded.
     std::string notice;
 };
@@ -58,8 +65,9 @@ public:
     // The recording's time zero is now. Returns at once; does nothing after Stop.
     void Start();
     // The recording ends now. Waits for the sound captured up to now that the server still holds,
-    // as long as the stream's latency says it takes (within kStopWaitLimit); the sink receives
-    // nothing more once this returns. Calling it again returns the same result.
+    // as long as the stream's latency says it takes (within kStopWaitLimit), then for the sink to
+    // take what is still queued for it; the sink receives nothing more once this returns. Calling
+    // it again returns the same result.
     RecordResult Stop();
 
     std::uint32_t Rate() const;

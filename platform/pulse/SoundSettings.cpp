@@ -57,6 +57,16 @@ std::optional<std::uint32_t> Number(std::string_view value, std::uint32_t min, s
 
 } // namespace
 
+std::string SoundSettings::Shown() const {
+    if (!description.empty()) {
+        return "\"" + description + "\"";
+    }
+    if (!source.empty()) {
+        return "\"" + source + "\"";
+    }
+    return "the default sound input";
+}
+
 std::string SoundSettings::ToText() const {
     std::string text = "source=";
     AppendEscaped(text, source);

@@ -24,6 +24,10 @@ struct SoundSettings {
     // the input in messages after the server has lost it.
     std::string description = {};
 
+    // The input as the sound settings list shows it, for messages: its description in quotes when
+    // known, else its server name in quotes; "the default sound input" when none is chosen.
+    std::string Shown() const;
+
     // The settings as text; FromText(ToText()) gives them back unchanged.
     std::string ToText() const;
 

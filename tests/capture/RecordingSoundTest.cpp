@@ -1,11 +1,21 @@
-// Whole recordings with sound inside the running program, each from a private sound server: an
-// input that sleeps when idle and is slow to send its first sound, an input that hands its sound
-// over in 2-second blocks, and a server that starts after the program.
+// Whole recordings with sound inside the running program, started as the user starts them (the
+// region window, then Return): from the test session's continuously playing input, calm and on a
+// loaded machine; and from private sound servers: an input that sleeps when idle and is slow to
+// send its first sound, an input that hands its sound over in 2-second blocks, a server that starts
+// after the program, inputs that go away.
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sched.h>
+#include <string>
+#include <vector>
 
 #include "CaptureTestSupport.h"
 #include "MoviesTestSupport.h"
@@ -13,6 +23,7 @@
 #include "app/CaptureModule.h"
 #include "app/Quorvane_Module.h"
 #include "recording/Main.h"
+#include "recording/screenWin.h"
 
 using namespace platform;
 using namespace capturetest;
@@ -85,8 +96,13 @@ struct Take {
     std::vector<std::string> messages;
 };
 
-// A recording with "Record Audio" on, stopped `length` after its start.
-Take Record(std::chrono::milliseconds length) {
+using Clock = std::chrono::steady_clock;
+
+// A recording with "Record Audio" on, started as the user starts one: the region window comes up
+// (and with it the sound input), `whileUp` runs, and Return accepts the region; stopped `length`
+// after the Return, when `atStop` runs.
+Take Record(std::chrono::milliseconds length, const std::function<void()>& whileUp = {},
+            const std::function<void()>& atStop = {}) {
     testapp::StartProgram();
     auto main = Main::Instance();
     const auto folder = testapp::TempDir();
@@ -101,9 +117,20 @@ Take Record(std::chrono::milliseconds length) {
     App().doneopening = false;
     Take take;
     moviestest::DialogAnswerer answerer;
-    main->DoRecord();
-    testsupport::Pump(static_cast<int>(length.count()));
+    main->StartRecord();
+    auto region = screenWin::Instance();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return region->Visible(); }, 10000));
+    if (whileUp) {
+        whileUp();
+    }
+    const auto stopAt = Clock::now() + length;
+    region->accept(); // what Return does
+    EXPECT_EQ(main->PushButton1->Caption(), "Stop");
+    testsupport::WaitFor([&] { return Clock::now() >= stopAt; }, static_cast<int>(length.count()) + 1000);
     main->PushButton1->Push();
+    if (atStop) {
+        atStop();
+    }
     // The stop, then the completion timer that opens the movie and tells what went wrong.
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return main->PushButton1->Caption() == "Record" && main->Timer3->Mode() == 0; }, 15000));
@@ -117,8 +144,133 @@ Take Record(std::chrono::milliseconds length) {
     return take;
 }
 
-// The picture starts at the start, whatever the input takes to send its first sound; the sound
-// joins at its true time.
+// Where the sound of a continuously playing input begins, in seconds: the first 5 ms as loud as
+// half the whole.
+double Onset(const std::vector<std::int16_t>& s, int rate) {
+    const auto power = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            sum += double(s[i]) * s[i];
+        }
+        return to > from ? sum / double(to - from) : 0.0;
+    };
+    const double whole = power(0, s.size());
+    const std::size_t window = static_cast<std::size_t>(rate) / 200;
+    for (std::size_t at = 0; at + window <= s.size(); at += window / 4) {
+        if (power(at, at + window) >= whole / 4) {
+            return double(at) / rate;
+        }
+    }
+    return double(s.size()) / rate;
+}
+
+// This process kept to two of its cores, each busy with two loops that never sleep, while it
+// lives: its threads, the sound input's among them, get the cores only now and then.
+class PinnedLoad {
+public:
+    PinnedLoad() {
+        CPU_ZERO(&saved_);
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t use;
+        CPU_ZERO(&use);
+        std::string cores;
+        for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c) {
+            if (CPU_ISSET(c, &saved_)) {
+                CPU_SET(c, &use);
+                cores += (n++ ? "," : "") + std::to_string(c);
+            }
+        }
+        PinThreads(use);
+        for (int i = 0; i < 4; ++i) {
+            auto p = std::make_unique<QProcess>();
+            // Bounded, should the test itself end without its clean-up.
+            p->start("taskset", {"-c", QString::fromStdString(cores), "timeout", "60", "sh", "-c",
+                                 "while :; do :; done"});
+            p->waitForStarted(3000);
+            loops_.push_back(std::move(p));
+        }
+    }
+    ~PinnedLoad() {
+        for (auto& p : loops_) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+        PinThreads(saved_);
+    }
+    PinnedLoad(const PinnedLoad&) = delete;
+    PinnedLoad& operator=(const PinnedLoad&) = delete;
+
+private:
+    // Every thread of the process, those of the toolkit and the libraries too; threads started
+    // later take the affinity of the thread that starts them.
+    static void PinThreads(const cpu_set_t& set) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+        }
+    }
+
+    cpu_set_t saved_;
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+struct FlowCase {
+    const char* name;
+    bool loaded;
+    friend void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SoundFromTheStart : public ::testing::TestWithParam<FlowCase> {};
+
+// The input opens with the region window, so that its sound already flows at the Return, also on a
+// machine too busy to open it quickly then: the movie's sound starts with its picture. What the
+// input played before the Return (a tone of its own) is not kept.
+TEST_P(SoundFromTheStart, TheSoundStartsWithThePictureAndNothingBeforeIsKept) {
+    testapp::StartProgram();
+    Main::Instance()->SetUpSoundGrabber();
+    if (!Main::Instance()->audioGrabber) {
+        GTEST_SKIP() << "no sound server (run under scripts/test-session)";
+    }
+    CaptureModule::CaptureSettings = "";
+    // The tone, made beforehand, plays on every core of the test: only the program is kept busy.
+    const auto marker = testapp::TempDir() / "marker.raw";
+    Shell("ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=0.3:sample_rate=48000 -ac 1 -f s16le '" +
+          marker.string() + "'");
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    std::string cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            cores += (cores.empty() ? "" : ",") + std::to_string(c);
+        }
+    }
+    std::optional<PinnedLoad> load;
+    if (GetParam().loaded) {
+        load.emplace();
+    }
+    const Take take = Record(
+        std::chrono::milliseconds(1000),
+        [&] {
+            Shell("taskset -c " + cores + " pacat -d tw_sine --rate=48000 --channels=1 --format=s16le '" +
+                  marker.string() + "'");
+            testsupport::Pump(300);
+        },
+        [&] { load.reset(); });
+    EXPECT_EQ(take.messages, std::vector<std::string>{});
+    ASSERT_GT(take.sound, 0);
+    EXPECT_NEAR(take.sound, take.picture, 0.1);
+    EXPECT_LT(Onset(take.samples, 48000), 0.04);
+    EXPECT_TRUE(PeaksAt440(take.samples, 48000));
+    EXPECT_LT(Power(take.samples, 1000, 48000), Power(take.samples, 440, 48000) / 1000)
+        << "sound from before the Return was kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, SoundFromTheStart,
+                         ::testing::Values(FlowCase{"Calm", false}, FlowCase{"Loaded", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The picture starts at the Return whatever the input takes to send its first sound: nothing on
+// the main thread waits for it. The sound joins at its true time and runs to the stop.
 TEST(RecordingSound, AnInputSlowToWakeKeepsNoPictureWaiting) {
     PrivateSoundServer server(kSleepingInput);
     if (!server.Start()) {
@@ -129,20 +281,15 @@ TEST(RecordingSound, AnInputSlowToWakeKeepsNoPictureWaiting) {
     CaptureModule::CaptureSettings = "";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("recording " + std::to_string(round + 1));
-        const Take take = Record(std::chrono::milliseconds(1000));
-        EXPECT_GE(take.picture, 0.85);
-        EXPECT_LT(take.picture, 1.5);
-        if (take.sound > 0) {
-            // Silence until the input woke, then its sound, up to the stop.
-            EXPECT_EQ(take.messages, std::vector<std::string>{});
-            EXPECT_NEAR(take.sound, take.picture, 0.15);
-            EXPECT_TRUE(PeaksAt440(take.samples, 48000));
-        } else {
-            // It woke only after the stop: the user is told.
-            ASSERT_EQ(take.messages.size(), 1u);
-            EXPECT_EQ(take.messages.front().rfind("No sound came from \"tw_idle.monitor\"", 0), 0u)
-                << take.messages.front();
-        }
+        const Take take = Record(std::chrono::milliseconds(3000));
+        // The picture spans the time from the Return to the stop.
+        EXPECT_GT(take.picture, 2.75);
+        EXPECT_LT(take.picture, 3.4);
+        // The input woke long before the stop: its sound is there, as long as the picture.
+        ASSERT_GT(take.sound, 0) << ::testing::PrintToString(take.messages);
+        EXPECT_NEAR(take.sound, take.picture, 0.15);
+        EXPECT_TRUE(PeaksAt440(take.samples, 48000));
+        EXPECT_EQ(take.messages, std::vector<std::string>{});
         // Let the input fall asleep again.
         testsupport::Pump(1500);
     }
@@ -182,7 +329,7 @@ TEST(RecordingSound, AServerStartedLaterIsUsed) {
     EXPECT_GT(without.picture, 0.3);
     EXPECT_EQ(without.sound, 0);
     ASSERT_FALSE(without.messages.empty());
-    EXPECT_NE(without.messages.front().find("The recording has no sound: no sound server answers."),
+    EXPECT_NE(without.messages.front().find("The recording has no sound. No sound server: "),
               std::string::npos)
         << without.messages.front();
 
@@ -213,6 +360,42 @@ TEST(RecordingSound, NoInputLeftRecordsThePictureAndSaysWhy) {
     EXPECT_NE(
         take.messages.front().find("The recording has no sound. The sound input \"USB Microphone\" is not "
                                    "there, and the sound server has no other input."),
+        std::string::npos)
+        << take.messages.front();
+}
+
+// An input never chosen in the sound settings is taken as the first one listed, and messages name
+// it as the settings list shows it, not by the server's name: here when it has gone away.
+TEST(RecordingSound, AnInputNeverChosenIsNamedAsTheSettingsListShowsIt) {
+    PrivateSoundServer server("load-module module-null-sink sink_name=tw_keep "
+                              "sink_properties=device.description=KeptSink\n"
+                              "load-module module-sine sink=tw_keep frequency=440");
+    if (!server.Start()) {
+        GTEST_SKIP() << "no PulseAudio to start";
+    }
+    std::string microphone = Shell("pactl load-module module-null-sink sink_name=tw_mic "
+                                   "sink_properties=device.description=DeskMicrophone");
+    microphone.erase(microphone.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(microphone.empty());
+    Shell("pactl load-module module-sine sink=tw_mic frequency=440; pactl set-default-source tw_mic.monitor");
+    testapp::StartProgram();
+    auto main = Main::Instance();
+    main->SetUpSoundGrabber();
+    ASSERT_NE(main->audioGrabber, nullptr);
+    CaptureModule::CaptureSettings = "";
+    main->audioGrabber->SetAudioDevice("");
+
+    Record(std::chrono::milliseconds(500));
+    EXPECT_EQ(main->audioGrabber->AudioDevice(), "tw_mic.monitor");
+
+    Shell("pactl unload-module " + microphone + "; pactl set-default-source tw_keep.monitor");
+    const Take take = Record(std::chrono::milliseconds(500));
+    ASSERT_EQ(take.messages.size(), 1u);
+    // The server's names stay out of it (the input may also have sent no sound in so short a time).
+    EXPECT_EQ(take.messages.front().find("tw_"), std::string::npos) << take.messages.front();
+    EXPECT_NE(
+        take.messages.front().find("The sound input \"Monitor of DeskMicrophone\" is not there; the "
+                                   "sound was recorded from the default input, \"Monitor of KeptSink\"."),
         std::string::npos)
         << take.messages.front();
 }

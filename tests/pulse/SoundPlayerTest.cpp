@@ -1,6 +1,7 @@
 // Playing into the test session's default output tw_play, checked by recording its monitor.
 
 #include "SoundPlayer.h"
+#include "PlayStreamEvents.h"
 #include "SoundTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,18 @@ TEST(SoundPlayer, PlaysTheFileOnTheDefaultOutput) {
 TEST(SoundPlayer, ItsStreamLeavesTheServerOnceTheSoundHasPlayed) {
     REQUIRE_SOUND_SERVER();
     ASSERT_EQ(soundtest::StreamsPlayingInto("tw_play"), 0);
+    soundtest::PlayStreamEvents events;
+    ASSERT_TRUE(events.Ready());
     SoundPlayer player(WavSound::Parse(soundtest::ToneWav(44100, 2, 16, 1000, 0.3)));
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("sound " + std::to_string(round));
         player.Play();
-        ASSERT_TRUE(soundtest::Within(std::chrono::seconds(3), [] {
-            return soundtest::StreamsPlayingInto("tw_play") == 1;
-        })) << "the sound did not play";
-        EXPECT_TRUE(soundtest::Within(std::chrono::seconds(3), [] {
-            return soundtest::StreamsPlayingInto("tw_play") == 0;
-        })) << "the stream stayed on the server after the sound";
+        const auto stream = events.NextNew(std::chrono::seconds(10));
+        ASSERT_GE(stream, 0) << "the sound did not play";
+        EXPECT_TRUE(events.Removed(stream, std::chrono::seconds(10)))
+            << "the stream stayed on the server after the sound";
     }
+    EXPECT_EQ(soundtest::StreamsPlayingInto("tw_play"), 0);
 }
 
 TEST(SoundPlayer, PlayingAgainAndQuittingWhilePlayingAreSafe) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -133,6 +135,50 @@ TEST(SoundRecorder, SinkFailureEndsTheRecordingWithItsMessage) {
     EXPECT_EQ(result.error, "disk full");
     EXPECT_EQ(calls, 3);
     EXPECT_GT(result.frames, 0u); // the two good calls still count
+}
+
+// A sink that stalls, as a disk may, holds up neither the reading of the input nor Stop's wait for
+// the server: the recording keeps all its sound up to the stop, with no gap, once the sink goes on.
+TEST(SoundRecorder, ASinkThatStallsLosesNoSound) {
+    REQUIRE_SOUND_SERVER();
+    constexpr std::uint32_t kRate = 48000;
+    soundtest::Collector collector(1);
+    auto collect = collector.Sink();
+    bool stalled = false; // the sink's own thread alone touches it
+    SoundRecorder recorder({"tw_sine.monitor", kRate, 1}, [&](auto samples) {
+        collect(samples);
+        if (!stalled && collector.Frames() >= kRate / 4) {
+            stalled = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the input opens and flows
+    const auto started = Clock::now();
+    recorder.Start();
+    ASSERT_TRUE(collector.WaitForFrames(kRate / 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // recorded during the stall
+    const double length = std::chrono::duration<double>(Clock::now() - started).count();
+    const RecordResult result = recorder.Stop();
+
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.frames, collector.Frames());
+    EXPECT_NEAR(result.frames / double(kRate), length, 0.1);
+    // The sine in every 20 ms past the first: no stretch of silence where sound was lost.
+    const auto samples = collector.Samples();
+    constexpr std::size_t kWindow = kRate / 50;
+    double total = 0;
+    for (const auto v : samples) {
+        total += double(v) * v;
+    }
+    const double rms = std::sqrt(total / std::max<std::size_t>(samples.size(), 1));
+    ASSERT_GT(rms, 100);
+    for (std::size_t at = kWindow; at + kWindow <= samples.size(); at += kWindow) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + kWindow; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        ASSERT_GT(std::sqrt(sum / kWindow), rms / 2) << "silence at " << at / double(kRate) << " s";
+    }
 }
 
 TEST(SoundRecorder, RecordsIntoARawFileUnderItsNameOnlyWhenFinished) {

@@ -14,12 +14,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <numbers>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,18 +110,6 @@ inline int StreamsPlayingInto(const std::string& sink) {
         n += onSink == sinkIndex;
     }
     return n;
-}
-
-// Polls until ready() holds; false when it still does not after `timeout`.
-inline bool Within(std::chrono::milliseconds timeout, const std::function<bool()>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // Power of one frequency in one channel of interleaved samples (Goertzel), per sample.
