@@ -17,18 +17,6 @@ prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
 movie="$work/Clip.mov"
 ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10 -t 2 -c:v mjpeg "$movie"
 
-click() { xdo mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-# The visible window whose title is exactly the text, waiting up to fifteen seconds for it.
-window() {
-  local w
-  for _ in $(seq 1 150); do
-    w=$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then sleep 0.3; echo "$w"; return 0; fi
-    sleep 0.1
-  done
-  fail "$case_name: no window \"$1\""
-}
-
 # Starts the program with SIGINT and SIGHUP at their defaults (a script's background job has
 # SIGINT ignored); $main is its main window, $menu the height of the main window's menu bar.
 start_program() {
@@ -40,17 +28,6 @@ start_program() {
   local height
   height=$(xdo getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
   menu=$((height - 372))
-}
-# Waits up to five seconds for the program to end; sets rc to its exit code.
-wait_for_end() {
-  for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
-    kill -9 "$app"
-    rc="still running five seconds after the signal"
-    return 0
-  fi
-  rc=0
-  wait "$app" || rc=$?
 }
 advanced() { click "$main" 14 $((359 + menu)); }
 
@@ -114,7 +91,7 @@ speed_dialog() {
 case_name="plain quit"
 start_program
 kill -TERM "$app"
-wait_for_end
+wait_for_end 5
 [ "$rc" = 0 ] || fail "a plain quit: exit code $rc"
 [ -s "$prefs" ] || fail "a plain quit wrote no preferences"
 cp "$prefs" "$work/prefs"
@@ -133,7 +110,7 @@ for ((i = 0; i < ${#cases[@]}; i += 4)); do
   if [ -n "${cases[i + 3]}" ]; then start_program "${cases[i + 3]}"; else start_program; fi
   "${cases[i + 2]}"
   kill "-$signal" "$app"
-  wait_for_end
+  wait_for_end 5
   grep -q "SIG$signal: quitting" "$work/err" || { cat "$work/err" >&2; fail "$case_name: the signal was not seen"; }
   [ "$rc" = 0 ] || { cat "$work/err" >&2; fail "$case_name, SIG$signal: $rc"; }
   cmp -s "$prefs" "$work/prefs" || fail "$case_name: the preferences changed"

@@ -16,18 +16,6 @@ ln -s "$(cd "$(dirname "$1")" && pwd)/resources" "$work/app/resources"
 exe="$work/app/tillowen"
 
 "$2" 0 0 800 600 & pids+=($!)
-
-click() { xdo mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-# The visible window whose title is exactly the text, waiting up to ten seconds for it.
-window() {
-  local w
-  for _ in $(seq 1 100); do
-    w=$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then sleep 0.3; echo "$w"; return 0; fi
-    sleep 0.1
-  done
-  fail "no window \"$1\""
-}
 gone() { ! xdo search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 hold() { xdo keydown "$@"; sleep 0.3; xdo keyup "$@"; }
 

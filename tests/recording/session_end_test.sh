@@ -64,17 +64,6 @@ start_recording() {
   wait_for test -e "$movie" || fail "the recording did not start"
   sleep 1.5
 }
-# Waits up to thirty seconds for the program to end; sets rc to its exit code.
-wait_for_end() {
-  for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
-    kill -9 "$app"
-    rc="still running"
-    return 0
-  fi
-  rc=0
-  wait "$app" || rc=$?
-}
 # The movie holds the frames of about two seconds of recording.
 check_movie() {
   [ -s "$movie" ] || fail "$1: no movie in the save folder"
@@ -148,7 +137,7 @@ signals)
     start_program
     start_recording
     kill "-$sig" "$app"
-    wait_for_end
+    wait_for_end 30
     [ "$rc" = 0 ] || { cat "$work/err" >&2; fail "SIG$sig: exit code $rc, not 0"; }
     check_movie "SIG$sig"
     [ -s "$prefs" ] || fail "SIG$sig: the preferences were not written"
@@ -161,7 +150,7 @@ signals)
   kill -TERM "$app"
   kill -HUP "$app"
   kill -CONT "$app"
-  wait_for_end
+  wait_for_end 30
   [ "$rc" = 129 ] || [ "$rc" = 143 ] || fail "a second signal: exit code $rc, not the signal's"
   [ ! -e "$prefs" ] || fail "a second signal: the preferences were written"
   ;;
@@ -170,7 +159,7 @@ display)
   own_server
   start_program
   kill -TERM "$app"
-  wait_for_end
+  wait_for_end 30
   [ "$rc" = 0 ] || fail "the first run did not quit: $rc"
   [ -s "$prefs" ] || fail "the first run wrote no preferences"
   cp "$prefs" "$work/prefs"
@@ -178,7 +167,7 @@ display)
   start_program
   start_recording
   kill_server
-  wait_for_end
+  wait_for_end 30
   no_memory_fault "server killed during a recording"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed during a recording: exit code $rc, not 1"; }
   check_movie "server killed during a recording"
@@ -187,7 +176,7 @@ display)
   own_server
   start_program
   kill_server
-  wait_for_end
+  wait_for_end 30
   no_memory_fault "server killed under the main window"
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed under the main window: exit code $rc, not 1"; }
   ;;
@@ -198,7 +187,7 @@ start)
     press_record
     sleep "$delay"
     kill_server
-    wait_for_end
+    wait_for_end 30
     case="server killed ${delay}s after Return"
     no_memory_fault "$case"
     [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "$case: exit code $rc, not 1"; }

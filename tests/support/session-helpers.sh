@@ -56,6 +56,31 @@ hidden() { ! visible "$1"; }
 has_keyboard() { [[ "$(xdo getwindowfocus getwindowname 2>/dev/null || true)" =~ $1 ]]; }
 # Runs the command until it succeeds, for about fifteen seconds: generous, for a busy machine.
 wait_for() { for _ in $(seq 1 150); do "$@" && return 0; sleep 0.1; done; return 1; }
+# Clicks at a point of a window, given in its own coordinates, and lets the program answer.
+click() { xdo mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# Prints the visible window whose title is exactly the text, waiting up to fifteen seconds for it;
+# the test fails without it (naming $case_name, where the script sets one).
+window() {
+  local w
+  for _ in $(seq 1 150); do
+    w=$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then sleep 0.3; echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  fail "${case_name:+$case_name: }no window \"$1\""
+}
+# Waits up to the given seconds for the program started as $app to end and sets rc to its exit
+# code; one still running then is killed, and rc says so.
+wait_for_end() {
+  for _ in $(seq 1 $(($1 * 10))); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    kill -9 "$app"
+    rc="still running $1 seconds after the signal"
+    return 0
+  fi
+  rc=0
+  wait "$app" || rc=$?
+}
 
 # Prints the first visible main window, waiting up to thirty seconds for one.
 main_window() {
