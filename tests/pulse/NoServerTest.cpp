@@ -83,15 +83,14 @@ TEST_P(NoServer, PlayerStaysSilentAndQuitsWhileStillConnecting) {
 }
 
 // The recorder never holds its caller: it opens in the background, and its result says why the
-// recording has no sound. Destroyed while still connecting, it ends at once.
+// recording has no sound. Destroyed while still connecting, it ends at once: a start or an end
+// that waited for the server would take its 30 s deadline, far above the 2 s allowed.
 TEST_P(NoServer, RecorderReturnsAtOnceAndTellsWhyThereIsNoSound) {
     using Clock = std::chrono::steady_clock;
     {
-        const auto before = Clock::now();
         SoundRecorder recorder(
             {}, [](auto) {}, kTimeout);
         recorder.Start();
-        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the recording runs
         const RecordResult result = recorder.Stop();
         EXPECT_FALSE(result.opened);
@@ -103,8 +102,10 @@ TEST_P(NoServer, RecorderReturnsAtOnceAndTellsWhyThereIsNoSound) {
         SoundRecorder recorder(
             {}, [](auto) {}, std::chrono::seconds(30));
         recorder.Start();
+        EXPECT_LT(Clock::now() - before, std::chrono::seconds(2)) << "the start waited for the server";
     }
-    EXPECT_LT(Clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(2))
+        << "the recorder waited for the server as it went";
 }
 
 TEST_P(NoServer, StreamPlayerRefusesWithAReason) {
