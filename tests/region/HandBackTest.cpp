@@ -224,6 +224,17 @@ bool Viewable(platform::Window& w) {
     return Shell("xwininfo -id " + std::to_string(w.Handle())).find("IsViewable") != std::string::npos;
 }
 
+// Whether the window manager has put the window in a frame of its own.
+bool Framed(platform::Window& w) {
+    const std::string tree = Shell("xwininfo -tree -id " + std::to_string(w.Handle()));
+    const auto parent = tree.find("Parent window id:");
+    if (parent == std::string::npos) {
+        return false;
+    }
+    const std::string line = tree.substr(parent, tree.find('\n', parent) - parent);
+    return line.find("(the root window)") == std::string::npos;
+}
+
 // Whether a tiling manager (i3) lays the window out beside the others: its place is then the
 // manager's to choose as windows come and go, not the window's to keep.
 bool Tiled(platform::Window& w) {
@@ -572,7 +583,9 @@ TEST_P(WindowsStay, WhereTheyWere) {
     ASSERT_TRUE(other.Started());
     ASSERT_TRUE(WaitFor([&] { return other.Shown(); }));
     // Each window framed and fitted to its frame. Some managers write the frame's hints more than
-    // once, so no one change tells that the fit is done.
+    // once, so no one change tells that the fit is done; a busy manager frames late.
+    ASSERT_TRUE(WaitFor([&] { return Framed(*main) && Framed(*monitor); }, 15000))
+        << "the window manager did not frame the windows";
     Pump(500);
     const auto mainAt = PlaceOf(*main);
     const auto monitorAt = PlaceOf(*monitor);
