@@ -26,6 +26,7 @@
 #include "platform/framework/WindowEventPump_p.h"
 #include "platform/framework/WindowFocus.h"
 #include "platform/framework/WindowImpl_p.h"
+#include "platform/framework/WindowWatch_p.h"
 #include "platform/framework/WrappingMenuBar_p.h"
 #include "platform/framework/X11Services_p.h"
 
@@ -684,60 +685,45 @@ void Window::Impl::WatchComingBack(QPoint place) {
         delete comeBackWatch.data(); // hidden and shown again before the manager had mapped it
     }
     comingBackTo = place;
-    auto* giveUp = new QTimer(top);
-    giveUp->setSingleShot(true);
-    comeBackWatch = giveUp;
     QPointer<WindowWidget> widget = top;
-    auto listener = std::make_shared<int>(0);
-    auto forget = [listener] {
-        WindowEventPump::Forget(*listener);
-        *listener = 0;
-    };
-    QObject::connect(giveUp, &QObject::destroyed, forget);
-    auto finish = [widget, giveUp, forget] {
-        forget();
-        if (Window* owner = widget ? widget->owner() : nullptr) {
-            Impl& impl = owner->impl();
-            if (impl.comeBackWatch == giveUp) {
-                impl.comeBackWatch = nullptr;
-                impl.comingBackTo.reset();
-            }
-        }
-        giveUp->stop();
-        giveUp->deleteLater();
+    auto wanted = [](const WindowEventPump::Event& e) {
+        using Kind = x11::WindowEvents::Kind;
+        return e.kind == Kind::Configure || e.kind == Kind::Map;
     };
     auto asked = std::make_shared<bool>(false);
-    auto look = [widget, finish, asked] {
+    auto look = [widget, asked] {
         Window* owner = widget ? widget->owner() : nullptr;
         auto* x = X11();
         if (!owner || !x || !owner->impl().comingBackTo) {
-            finish();
-            return;
+            return true;
         }
         const QPoint want = *owner->impl().comingBackTo;
         auto where = x->places.Find(widget->internalWinId());
         if (!where) {
-            finish();
-            return;
+            return true;
         }
         if (!widget->isVisible() || !where->viewable || !where->framed) {
-            return; // not mapped again yet
+            return false; // not mapped again yet
         }
         if (where->x == want.x() && where->y == want.y()) {
-            finish();
-        } else if (!*asked) {
+            return true;
+        }
+        if (!*asked) {
             *asked = true;
             x->places.Move(widget->internalWinId(), want.x(), want.y());
         }
+        return false;
     };
-    *listener = WindowEventPump::Listen(static_cast<std::uint64_t>(top->winId()), [look](const auto& e) {
-        using Kind = x11::WindowEvents::Kind;
-        if (e.kind == Kind::Configure || e.kind == Kind::Map) {
-            look();
+    auto end = [widget](const WindowWatch& watch) {
+        if (Window* owner = widget ? widget->owner() : nullptr) {
+            Impl& impl = owner->impl();
+            if (impl.comeBackWatch == &watch) {
+                impl.comeBackWatch = nullptr;
+                impl.comingBackTo.reset();
+            }
         }
-    });
-    QObject::connect(giveUp, &QTimer::timeout, giveUp, finish);
-    giveUp->start(kGiveUpMs);
+    };
+    comeBackWatch = new WindowWatch(*top, kGiveUpMs, wanted, look, end);
 }
 
 void Window::Impl::WatchForFrame() {
@@ -748,50 +734,30 @@ void Window::Impl::WatchForFrame() {
     if (!top || frameWatch) {
         return;
     }
-    auto* giveUp = new QTimer(top);
-    giveUp->setSingleShot(true);
-    frameWatch = giveUp;
-    // The widget may go within the watch's time: the timer goes with it, and the listener with
-    // the timer.
     QPointer<WindowWidget> widget = top;
-    auto listener = std::make_shared<int>(0);
-    auto forget = [listener] {
-        WindowEventPump::Forget(*listener);
-        *listener = 0;
+    const std::uint64_t extents = WindowEventPump::Atom("_NET_FRAME_EXTENTS");
+    auto wanted = [extents](const WindowEventPump::Event& e) {
+        using Kind = x11::WindowEvents::Kind;
+        return e.kind == Kind::Configure || (e.kind == Kind::Property && e.property == extents);
     };
-    QObject::connect(giveUp, &QObject::destroyed, forget);
-    auto finish = [widget, giveUp, forget] {
-        forget();
+    auto look = [widget] {
+        Window* owner = widget ? widget->owner() : nullptr;
+        return !owner || !widget->isVisible() || !owner->impl().desktopPlace || owner->impl().FitToDesktop();
+    };
+    auto end = [widget](const WindowWatch& watch) {
         if (Window* owner = widget ? widget->owner() : nullptr) {
             Impl& impl = owner->impl();
             // Hidden meanwhile: shown again, it watches again.
             if (widget->isVisible()) {
                 impl.desktopPlace.reset();
             }
-            if (impl.frameWatch == giveUp) {
+            if (impl.frameWatch == &watch) {
                 impl.frameWatch = nullptr;
             }
         }
-        giveUp->stop();
-        giveUp->deleteLater();
     };
-    auto look = [widget, finish] {
-        Window* owner = widget ? widget->owner() : nullptr;
-        if (!owner || !widget->isVisible() || !owner->impl().desktopPlace || owner->impl().FitToDesktop()) {
-            finish();
-        }
-    };
-    const std::uint64_t extents = WindowEventPump::Atom("_NET_FRAME_EXTENTS");
-    *listener =
-        WindowEventPump::Listen(static_cast<std::uint64_t>(top->winId()), [look, extents](const auto& e) {
-            using Kind = x11::WindowEvents::Kind;
-            if (e.kind == Kind::Configure || (e.kind == Kind::Property && e.property == extents)) {
-                look();
-            }
-        });
-    QObject::connect(giveUp, &QTimer::timeout, giveUp, finish);
-    giveUp->start(kGiveUpMs);
-    look(); // the frame may be there already
+    frameWatch = new WindowWatch(*top, kGiveUpMs, wanted, look, end);
+    frameWatch->LookNow(); // the frame may be there already
 }
 
 void Window::SetWidth(int width) {

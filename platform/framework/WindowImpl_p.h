@@ -4,12 +4,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "platform/framework/Window.h"
+#include "platform/framework/WindowWatch_p.h"
 
 namespace platform {
 
@@ -66,13 +66,13 @@ struct Window::Impl {
     std::optional<QPoint> placeWhileHidden;
     // Where a window that came back is asked to be until the window manager has put it there.
     std::optional<QPoint> comingBackTo;
-    QPointer<QTimer> comeBackWatch; // gives that watch up
+    QPointer<WindowWatch> comeBackWatch;
     // A place still to be fitted to the window manager's frame (PlaceInArea).
     struct DesktopPlace {
         int left = 0, top = 0, areaLeft = 0, areaTop = 0, areaWidth = 0, areaHeight = 0;
     };
     std::optional<DesktopPlace> desktopPlace;
-    QPointer<QTimer> frameWatch; // gives the frame watch up
+    QPointer<WindowWatch> frameWatch;
 
     int MenuBarHeight() const;
     void LayoutChildren();
