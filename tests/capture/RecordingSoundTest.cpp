@@ -183,9 +183,10 @@ public:
         PinThreads(use);
         for (int i = 0; i < 4; ++i) {
             auto p = std::make_unique<QProcess>();
-            // Bounded, should the test itself end without its clean-up.
-            p->start("taskset", {"-c", QString::fromStdString(cores), "timeout", "60", "sh", "-c",
-                                 "while :; do :; done"});
+            // taskset runs the loop in its own process, so the kill below ends the loop itself;
+            // the loop ends by itself too, should the test end without its clean-up.
+            p->start("taskset", {"-c", QString::fromStdString(cores), "bash", "-c",
+                                 "while [ $SECONDS -lt 60 ]; do :; done"});
             p->waitForStarted(3000);
             loops_.push_back(std::move(p));
         }

@@ -306,7 +306,8 @@ public:
         }
         for (int i = 0; i < cores * perCore; ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start("sh", {"-c", "while :; do :; done"});
+            // Bounded by the longest test's time, should the test end without its clean-up.
+            p->start("bash", {"-c", "while [ $SECONDS -lt 300 ]; do :; done"});
             p->waitForStarted(3000);
             loops_.push_back(std::move(p));
         }
