@@ -87,7 +87,12 @@ own_server() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   server_pid=$!
   pids+=($server_pid)
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  # A busy machine can take seconds to start a server: thirty at most, while it runs.
+  for _ in $(seq 1 600); do
+    [ -s "$work/display" ] || ! kill -0 "$server_pid" 2>/dev/null && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "no X server of our own: $(tail -3 "$work/xvfb.log")"
   xvfb=$(tr -d '\n' <"$work/display")
   export DISPLAY=":$xvfb"
   wait_for xdpyinfo >/dev/null 2>&1 || fail "no X server of our own"
