@@ -140,6 +140,24 @@ inline double ExpectTone(const std::vector<std::int16_t>& samples, double rate, 
     return tone;
 }
 
+// The tenths of a second of mono samples at `rate` in which a tone of `frequency` sounds, far above
+// the frequencies around it and the session's 440 Hz sine. Counted tenth by tenth, a tone the
+// server played late or broken up (a busy machine) counts for what of it was played.
+inline int TenthsWithTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
+    const auto tenth = static_cast<std::ptrdiff_t>(rate / 10);
+    int n = 0;
+    for (std::ptrdiff_t at = 0; at + tenth <= std::ssize(samples); at += tenth) {
+        const std::vector<std::int16_t> part(samples.begin() + at, samples.begin() + at + tenth);
+        const double tone = Power(part, 1, 0, rate, frequency);
+        bool clear = tone > 1e-4;
+        for (double other : {0.7 * frequency, 1.3 * frequency, 440.0}) {
+            clear = clear && tone > 100 * Power(part, 1, 0, rate, other);
+        }
+        n += clear;
+    }
+    return n;
+}
+
 // A WAV file holding a sine tone, 8-bit unsigned or 16-bit signed, the same in every channel.
 inline std::vector<std::uint8_t> ToneWav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits,
                                          double frequency, double seconds) {
