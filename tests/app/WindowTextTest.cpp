@@ -2,7 +2,8 @@
 // the font in use here: the designs' sizes were made for another system's font, and a box that
 // keeps them cuts "Height:" to "Heigh"; a menu bar as narrow as its window hides its last titles.
 // The main window floats above other windows, yet the dialogs it and the others open stand in
-// front of it; file dialogs show their sizes, types and dates whole.
+// front of it; file dialogs show their sizes, types and dates whole. The cases also run on a
+// desktop whose only font has a taller line, as Noto Sans has (tw_tallfont, tests/app/TallFont.cpp).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +12,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -186,6 +190,14 @@ class WindowText : public ::testing::Test {
 protected:
     void SetUp() override {
         testapp::StartProgram();
+        // On the desktop of tw_tallfont the program's font has its taller line, or the cases there
+        // would pass in the usual font.
+        if (const char* fonts = std::getenv("FONTCONFIG_FILE");
+            fonts && std::filesystem::exists(std::filesystem::path(fonts).parent_path() / "TallSans.ttf")) {
+            const QFontInfo font(QApplication::font());
+            ASSERT_GE(QFontMetrics(QApplication::font()).height() * 100, 135 * font.pixelSize())
+                << font.family().toStdString() << " " << font.pixelSize() << " px is not the tall font";
+        }
         const auto main = Main::Instance();
         ASSERT_TRUE(testsupport::WaitFor([&] {
             const auto order = testapp::StackingOrder();
