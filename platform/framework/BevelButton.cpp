@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/TextRoom_p.h"
 
 namespace platform {
 
@@ -21,6 +22,11 @@ std::string BevelButton::Caption() const {
 
 void BevelButton::SetCaption(const std::string& caption) {
     static_cast<QPushButton*>(widget())->setText(QString::fromStdString(caption));
+    FitText();
+}
+
+int BevelButton::TextWidth() const {
+    return CaptionWidth(*static_cast<QPushButton*>(widget()), QSize(Width(), Height()));
 }
 
 void BevelButton::Push() {

@@ -16,6 +16,10 @@ public:
     void Push();
 
     std::function<void()> Action;
+
+protected:
+    int TextWidth() const override;
+    int TextAnchor() const override { return 0; }
 };
 
 } // namespace platform

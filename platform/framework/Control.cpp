@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
+#include "platform/framework/TextRoom_p.h"
 #include "platform/framework/Window.h"
 #include "platform/framework/WindowImpl_p.h"
 
@@ -72,6 +74,9 @@ void Control::FitText() {
     if (!w || !impl_->placed) {
         return;
     }
+    // The text keeps clear of the window's right edge.
+    constexpr int kEdgeMargin = 4;
+    const QWidget* parent = w->parentWidget();
     int left = impl_->left;
     int width = impl_->width;
     const int needed = TextWidth();
@@ -80,15 +85,31 @@ void Control::FitText() {
         const int anchor = TextAnchor();
         left -= anchor > 0 ? grow : anchor == 0 ? grow / 2 : 0;
         width = needed;
-        // The text keeps clear of the window's right edge.
-        constexpr int kEdgeMargin = 4;
-        const QWidget* parent = w->parentWidget();
         const int overflow = parent ? left + width - (parent->width() - kEdgeMargin) : 0;
         if (overflow > 0 && impl_->left + impl_->width <= parent->width()) {
             left -= std::min(overflow, grow + kEdgeMargin);
         }
     }
-    w->setGeometry(left, impl_->top + impl_->shift, width, impl_->height);
+    int top = impl_->top + impl_->shift;
+    int height = impl_->height;
+    const int neededHeight = TextHeight(width);
+    if (neededHeight > height) {
+        const int grow = neededHeight - height;
+        top -= TextFromTop() ? 0 : grow / 2;
+        height = neededHeight;
+        // Inside the window, if the bounds were.
+        const int overflow = parent ? top + height - parent->height() : 0;
+        if (overflow > 0 && impl_->top + impl_->shift + impl_->height <= parent->height()) {
+            top -= std::min(overflow, grow);
+        }
+    }
+    w->setGeometry(left, top, width, height);
+}
+
+int Control::TextHeight(int width) const {
+    const QWidget* w = widget();
+    const std::optional<QRect> room = w ? TextRoom(*w, QSize(width, impl_->height)) : std::nullopt;
+    return room ? impl_->height + w->fontMetrics().height() - room->height() : 0;
 }
 
 void Control::SetLeft(int left) {

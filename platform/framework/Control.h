@@ -69,15 +69,23 @@ protected:
     void SetWidget(QWidget* widget); // made by the subclass, parented to the window's content
 
     // Places the widget from the control's bounds. A control whose one line of text is wider than
-    // its box in the font in use grows to fit it, and shrinks back to its box when the text gets
-    // shorter: the designs' sizes were made for another system's font. One that would grow up to
-    // its window's right edge moves left instead, to keep a few pixels clear of it. Run after
-    // every change of the text, the font or the bounds.
+    // its box in the font in use grows to fit it, and one whose text is taller than its box grows
+    // to its height; it shrinks back to its box when the text gets shorter: the designs' sizes were
+    // made for another system's font. One that would grow up to its window's right edge moves left
+    // instead, to keep a few pixels clear of it, and one that would grow past the bottom edge moves
+    // up. Run after every change of the text, the font or the bounds.
     void FitText();
     // The width the control's one line of text needs, 0 when it has none to fit.
     virtual int TextWidth() const { return 0; }
     // The edge that stays in place when the control grows: -1 left, 0 both (centred), 1 right.
     virtual int TextAnchor() const { return -1; }
+    // The height the control's text needs in a box of this width, 0 when it has none to fit. By
+    // default that of the one line of a text field, popup menu, push button or check box, whose
+    // style's frame and margins take the rest of the box.
+    virtual int TextHeight(int width) const;
+    // Whether the control shows its text from the top of its box, which then grows downwards;
+    // otherwise the text is centred and the box grows both ways.
+    virtual bool TextFromTop() const { return false; }
     // Shows the control this many pixels below its bounds (above when negative).
     void SetShift(int pixels);
 

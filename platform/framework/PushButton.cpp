@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/framework/Dispatch.h"
+#include "platform/framework/TextRoom_p.h"
 
 namespace platform {
 
@@ -19,6 +20,11 @@ std::string PushButton::Caption() const {
 
 void PushButton::SetCaption(const std::string& caption) {
     static_cast<QPushButton*>(widget())->setText(QString::fromStdString(caption));
+    FitText();
+}
+
+int PushButton::TextWidth() const {
+    return CaptionWidth(*static_cast<QPushButton*>(widget()), QSize(Width(), Height()));
 }
 
 void PushButton::SetDefault(bool isDefault) {

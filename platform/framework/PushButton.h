@@ -21,6 +21,10 @@ public:
 
     std::function<void()> Action;
 
+protected:
+    int TextWidth() const override;
+    int TextAnchor() const override { return 0; }
+
 private:
     bool default_ = false;
     bool cancel_ = false;

@@ -1,17 +1,14 @@
 #include "platform/framework/StaticText.h"
 
-#include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
+
+#include "platform/framework/TextRoom_p.h"
 
 namespace platform {
 
@@ -37,45 +34,27 @@ int CentredBaseline(const QRect& r, const QFontMetrics& fm) {
 }
 
 // The baseline of the one line of text a text field, popup menu or push button shows, in its own
-// coordinates; none for other widgets and for a button without text.
+// coordinates; none for other widgets, check boxes among them, and for a button without text.
 std::optional<int> TextBaseline(const QWidget& w) {
+    if (qobject_cast<const QCheckBox*>(&w)) {
+        return std::nullopt;
+    }
+    const std::optional<QRect> room = TextRoom(w, w.size());
+    if (!room) {
+        return std::nullopt;
+    }
     const QFontMetrics fm = w.fontMetrics();
     if (const auto* e = qobject_cast<const QLineEdit*>(&w)) {
         // As QLineEdit draws it: centred in its contents, one pixel of margin when at the top.
-        QStyleOptionFrame opt;
-        opt.initFrom(e);
-        opt.rect = e->rect();
-        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-        opt.midLineWidth = 0;
-        opt.state |= QStyle::State_Sunken;
-        const QRect r =
-            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
         const Qt::Alignment v = e->alignment() & Qt::AlignVertical_Mask;
         if (v == Qt::AlignTop) {
-            return r.y() + 1 + fm.ascent();
+            return room->y() + 1 + fm.ascent();
         }
         if (v == Qt::AlignBottom) {
-            return r.y() + r.height() - fm.height() - 1 + fm.ascent();
+            return room->y() + room->height() - fm.height() - 1 + fm.ascent();
         }
-        return CentredBaseline(r, fm);
     }
-    if (const auto* c = qobject_cast<const QComboBox*>(&w)) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        opt.frame = c->hasFrame();
-        opt.currentText = c->currentText();
-        opt.subControls = QStyle::SC_All;
-        return CentredBaseline(
-            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c), fm);
-    }
-    if (const auto* b = qobject_cast<const QPushButton*>(&w); b && !b->text().isEmpty()) {
-        QStyleOptionButton opt;
-        opt.initFrom(b);
-        opt.text = b->text();
-        return CentredBaseline(b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b), fm);
-    }
-    return std::nullopt;
+    return CentredBaseline(*room, fm);
 }
 
 } // namespace
@@ -113,6 +92,12 @@ int StaticText::TextWidth() const {
     // A label of several lines wraps its text within its box instead.
     auto* l = static_cast<QLabel*>(widget());
     return l->wordWrap() || l->text().isEmpty() ? 0 : l->sizeHint().width();
+}
+
+int StaticText::TextHeight(int width) const {
+    // A label of several lines wraps its text within its width.
+    auto* l = static_cast<QLabel*>(widget());
+    return l->text().isEmpty() ? 0 : l->wordWrap() ? l->heightForWidth(width) : l->sizeHint().height();
 }
 
 int StaticText::TextAnchor() const {

@@ -19,7 +19,9 @@ public:
 
 protected:
     int TextWidth() const override;
+    int TextHeight(int width) const override;
     int TextAnchor() const override;
+    bool TextFromTop() const override { return true; }
 
 private:
     // A label of one line with a text field, popup menu or button beside it on its row, to the

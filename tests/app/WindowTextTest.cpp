@@ -2,23 +2,30 @@
 // the font in use here: the designs' sizes were made for another system's font, and a box that
 // keeps them cuts "Height:" to "Heigh"; a menu bar as narrow as its window hides its last titles.
 // The main window floats above other windows, yet the dialogs it and the others open stand in
-// front of it; file dialogs show their sizes, types and dates whole.
+// front of it; file dialogs show their sizes, types and dates whole. The cases also run on a
+// desktop whose only font has a taller line, as Noto Sans has (tw_tallfont, tests/app/TallFont.cpp).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -26,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -46,7 +54,9 @@
 #include "movies/ProgressWin.h"
 #include "movies/QTProgressWin.h"
 #include "movies/speedWin.h"
+#include "platform/framework/Control.h"
 #include "platform/framework/FileType.h"
+#include "platform/framework/PushButton.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/StaticText.h"
 #include "recording/Main.h"
@@ -55,15 +65,33 @@
 
 namespace {
 
-// The width a button's text has inside its box, after the style's frame and indicator.
-int ButtonTextRoom(QAbstractButton& b) {
+// The room a button's text has inside its box, after the style's frame and indicator.
+QRect ButtonTextRoom(QAbstractButton& b) {
     QStyleOptionButton opt;
     opt.initFrom(&b);
     opt.text = b.text();
     const auto element = qobject_cast<QCheckBox*>(&b)      ? QStyle::SE_CheckBoxContents
                          : qobject_cast<QRadioButton*>(&b) ? QStyle::SE_RadioButtonContents
                                                            : QStyle::SE_PushButtonContents;
-    return b.style()->subElementRect(element, &opt, &b).width();
+    return b.style()->subElementRect(element, &opt, &b);
+}
+
+// The room the line of text of a text field or a popup menu has inside its frame.
+QRect FieldTextRoom(QWidget& w) {
+    if (auto* e = qobject_cast<QLineEdit*>(&w)) {
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+        return e->style()
+            ->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+            .marginsRemoved(e->textMargins());
+    }
+    auto& c = static_cast<QComboBox&>(w);
+    QStyleOptionComboBox opt;
+    opt.initFrom(&c);
+    opt.frame = c.hasFrame();
+    opt.subControls = QStyle::SC_All;
+    return c.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &c);
 }
 
 // What of the widget's text does not show: empty when all of it does.
@@ -77,9 +105,14 @@ std::string Clipped(QWidget& w) {
         }
     };
     // A control that grew for its text must stay inside its window.
-    if (w.property("platformControl").isValid() && w.isVisible() && w.parentWidget() &&
-        w.geometry().right() >= w.parentWidget()->width()) {
-        out << w.objectName().toStdString() << " goes past the right edge of its window; ";
+    if (auto* control = static_cast<platform::Control*>(w.property("platformControl").value<void*>());
+        control && w.isVisible() && w.parentWidget()) {
+        if (w.geometry().right() >= w.parentWidget()->width()) {
+            out << w.objectName().toStdString() << " goes past the right edge of its window; ";
+        }
+        if (w.height() > control->Height() && w.geometry().bottom() >= w.parentWidget()->height()) {
+            out << w.objectName().toStdString() << " grew past the bottom edge of its window; ";
+        }
     }
     if (auto* l = qobject_cast<QLabel*>(&w)) {
         if (l->text().isEmpty() || !l->isVisible()) {
@@ -98,8 +131,14 @@ std::string Clipped(QWidget& w) {
         }
     } else if (auto* b = qobject_cast<QAbstractButton*>(&w); b && b->isVisible() && !b->text().isEmpty()) {
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || qobject_cast<QPushButton*>(b)) {
-            note(b->text(), fm.horizontalAdvance(b->text()), ButtonTextRoom(*b));
+            const QRect room = ButtonTextRoom(*b);
+            note(b->text(), fm.horizontalAdvance(b->text()), room.width());
+            note(b->text() + " (height)", fm.height(), room.height());
         }
+    } else if ((qobject_cast<QLineEdit*>(&w) || qobject_cast<QComboBox*>(&w)) && w.isVisible() &&
+               !qobject_cast<QComboBox*>(w.parentWidget())) {
+        // Its line of text, whatever it holds.
+        note("a line", fm.height(), FieldTextRoom(w).height());
     } else if (auto* bar = qobject_cast<QMenuBar*>(&w); bar && bar->isVisible()) {
         // A title that does not fit goes into the bar's overflow button.
         auto* overflow = bar->findChild<QToolButton*>("qt_menubar_ext_button");
@@ -151,6 +190,14 @@ class WindowText : public ::testing::Test {
 protected:
     void SetUp() override {
         testapp::StartProgram();
+        // On the desktop of tw_tallfont the program's font has its taller line, or the cases there
+        // would pass in the usual font.
+        if (const char* fonts = std::getenv("FONTCONFIG_FILE");
+            fonts && std::filesystem::exists(std::filesystem::path(fonts).parent_path() / "TallSans.ttf")) {
+            const QFontInfo font(QApplication::font());
+            ASSERT_GE(QFontMetrics(QApplication::font()).height() * 100, 135 * font.pixelSize())
+                << font.family().toStdString() << " " << font.pixelSize() << " px is not the tall font";
+        }
         const auto main = Main::Instance();
         ASSERT_TRUE(testsupport::WaitFor([&] {
             const auto order = testapp::StackingOrder();
@@ -281,17 +328,56 @@ TEST_F(WindowText, LabelsSitOnTheBaselineOfTheControlsBesideThem) {
               "");
 }
 
-TEST_F(WindowText, LabelsThatGrewForTheirTextShrinkBackWhenItGetsShorter) {
-    // The progress window's caption keeps its left edge, its time estimate its right edge.
+// A text a little wider than the control's box, made of words.
+std::string WiderThan(const platform::Control& control) {
+    std::string text = "Saving";
+    while (control.widget()->fontMetrics().horizontalAdvance(QString::fromStdString(text)) <
+           control.Width() + 12) {
+        text += " more";
+    }
+    return text;
+}
+
+TEST_F(WindowText, ControlsThatGrewForTheirTextShrinkBackWhenItGetsShorter) {
+    // The progress window's caption keeps its left edge and its top, its time estimate its right
+    // edge, its button its centre (away from the window's right edge, which would move it).
     const auto w = platform::NewWindow<ProgressWin>();
     w->Show();
     moviestest::Pump(100);
-    for (platform::StaticText* label : {w->StaticText1.get(), w->StaticText2.get()}) {
-        const QRect design(label->Left(), label->Top(), label->Width(), label->Height());
-        label->SetText("About " + std::string(60, '9') + " minutes remaining");
-        EXPECT_GT(label->widget()->width(), design.width()) << label->Name();
-        label->SetText("1 s");
-        EXPECT_EQ(label->widget()->geometry(), design) << label->Name();
+    platform::StaticText* caption = w->StaticText1.get();
+    platform::StaticText* estimate = w->StaticText2.get();
+    platform::PushButton* button = w->PushButton1.get();
+    button->SetLeft(150);
+    enum Keeps { Left, Right, Top, Centre };
+    const struct {
+        platform::Control* control;
+        std::function<void()> grow, shrink;
+        Keeps keeps;
+    } cases[] = {
+        {caption, [&] { caption->SetText(WiderThan(*caption)); }, [&] { caption->SetText("1 s"); }, Left},
+        {caption, [&] { caption->SetText("Saving\rthe movie"); }, [&] { caption->SetText("Saving"); }, Top},
+        {estimate, [&] { estimate->SetText(WiderThan(*estimate)); }, [&] { estimate->SetText("1 s"); },
+         Right},
+        {button, [&] { button->SetCaption(WiderThan(*button)); }, [&] { button->SetCaption("Cancel"); },
+         Centre},
+        {button, [&] { button->SetTextSize(24); }, [&] { button->SetTextSize(12); }, Centre},
+    };
+    for (const auto& c : cases) {
+        QWidget* widget = c.control->widget();
+        const QRect before = widget->geometry();
+        c.grow();
+        const QRect grown = widget->geometry();
+        EXPECT_TRUE(grown.width() > before.width() || grown.height() > before.height())
+            << c.control->Name() << " stays " << grown.width() << "x" << grown.height();
+        const bool kept = c.keeps == Left    ? grown.left() == before.left()
+                          : c.keeps == Right ? grown.right() == before.right()
+                          : c.keeps == Top   ? grown.top() == before.top()
+                                             : (grown.center() - before.center()).manhattanLength() <= 2;
+        EXPECT_TRUE(kept) << c.control->Name() << " moved from " << before.x() << "," << before.y() << " "
+                          << before.width() << "x" << before.height() << " to " << grown.x() << ","
+                          << grown.y() << " " << grown.width() << "x" << grown.height();
+        c.shrink();
+        EXPECT_EQ(widget->geometry(), before) << c.control->Name();
     }
     w->Close();
 }
