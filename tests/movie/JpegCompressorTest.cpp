@@ -55,10 +55,11 @@ TEST(JpegCompressor, PicturesBesideTheLastGiveTheBytesTheyGiveAlone) {
         JpegCompressor alone(c.width, c.height, 9);
         JpegCompressor beside(c.width, c.height, 9);
         std::vector<std::uint8_t> last;
-        // Past a refresh of the tables (the 65th picture), with pictures unchanged on both sides.
+        // Past a refresh of the tables (the 65th picture, which changes the corner; the one after
+        // it does not), with pictures unchanged on both sides.
         for (int n = 0; n < JpegCompressor::kTableRefresh + 6; ++n) {
             Picture before = p;
-            switch (n % 6) {
+            switch ((n + 4) % 6) {
             case 0: // unchanged
                 break;
             case 1: // one pixel

@@ -283,6 +283,61 @@ void transformChanged(j_compress_ptr cinfo, jpeg_component_info* component, JSAM
     }
 }
 
+JBLOCKROW blockAt(Blocks& b, int component, int row, int column) {
+    const auto c = static_cast<std::size_t>(component);
+    return reinterpret_cast<JBLOCKROW>(b.values[c].data() +
+                                       (static_cast<std::ptrdiff_t>(row) * b.across[c] + column) * DCTSIZE2);
+}
+
+// In place of the library's coefficient controller for a picture coded in one pass: the entropy
+// coder reads each block where it is kept, the changed ones transformed there first, as the
+// library's controller (jccoefct.c) does into a buffer of its own, edge blocks included.
+boolean encodeRow(j_compress_ptr cinfo, JSAMPIMAGE input) {
+    auto& b = *static_cast<Blocks*>(cinfo->client_data);
+    const std::uint8_t* changed = b.changedIn(b.row);
+    const bool lastRow = static_cast<JDIMENSION>(b.row) + 1 == cinfo->total_iMCU_rows;
+    JBLOCKROW mcu[C_MAX_BLOCKS_IN_MCU];
+    for (JDIMENSION column = 0; column < cinfo->MCUs_per_row; ++column) {
+        const bool lastColumn = column + 1 == cinfo->MCUs_per_row;
+        int n = 0;
+        for (int ci = 0; ci < cinfo->comps_in_scan; ++ci) {
+            jpeg_component_info* comp = cinfo->cur_comp_info[ci];
+            const int across = lastColumn ? comp->last_col_width : comp->MCU_width;
+            const int first = static_cast<int>(column) * comp->MCU_width;
+            for (int y = 0; y < comp->MCU_height; ++y) {
+                const int row = b.row * comp->MCU_height + y;
+                for (int x = 0; x < comp->MCU_width; ++x) {
+                    mcu[n + x] = blockAt(b, comp->component_index, row, first + x);
+                }
+                if (!lastRow || y < comp->last_row_height) {
+                    if (changed[column] || b.allChanged) {
+                        b.forwardDct(cinfo, comp, input[comp->component_index], mcu[n],
+                                     static_cast<JDIMENSION>(y * DCTSIZE),
+                                     static_cast<JDIMENSION>(first * DCTSIZE),
+                                     static_cast<JDIMENSION>(across));
+                    }
+                    // Past the right edge: blocks of the last one's DC alone.
+                    for (int x = across; x < comp->MCU_width; ++x) {
+                        std::fill(mcu[n + x][0], mcu[n + x][0] + DCTSIZE2, JCOEF{0});
+                        mcu[n + x][0][0] = mcu[n + x - 1][0][0];
+                    }
+                } else {
+                    // Past the bottom: blocks of the DC of the block before them.
+                    for (int x = 0; x < comp->MCU_width; ++x) {
+                        std::fill(mcu[n + x][0], mcu[n + x][0] + DCTSIZE2, JCOEF{0});
+                        mcu[n + x][0][0] = mcu[n - 1][0][0];
+                    }
+                }
+                n += comp->MCU_width;
+            }
+        }
+        if (!cinfo->entropy->encode_mcu(cinfo, mcu)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 } // namespace
 
 struct JpegCompressor::State {
@@ -349,6 +404,10 @@ bool run(jpeg_compress_struct& cinfo, ErrorManager& err, JSAMPROW* rows, int hei
     blocks.forwardDct = cinfo.fdct->forward_DCT;
     cinfo.cconvert->color_convert = convertChanged;
     cinfo.fdct->forward_DCT = transformChanged;
+    if (!completeTables) {
+        // One pass: no copy of the blocks kept.
+        cinfo.coef->compress_data = encodeRow;
+    }
     cinfo.client_data = &blocks;
     // One row of blocks at a time: the library transforms each as soon as it has all its rows.
     while (cinfo.next_scanline < cinfo.image_height) {
