@@ -67,7 +67,9 @@ std::optional<x11::KeyboardState> Keys() {
         return x->keyboard.Snapshot();
     }
     if (!g_poll.keys) {
-        g_poll.keys = x->keyboard.Snapshot();
+        // On the trail's connection: the combination's states in the same poll end with this
+        // reading and ask the server nothing more.
+        g_poll.keys = x->trail.Read();
     }
     return g_poll.keys;
 }
@@ -126,7 +128,11 @@ std::vector<Modifiers> ModifierStatesSince(std::uint64_t run) {
     if (!x) {
         return {Modifiers{}};
     }
-    auto states = x->trail.Take();
+    // In a poll the keys are read once: the states end with the poll's reading.
+    auto states = g_poll.depth > 0 && g_poll.keys ? x->trail.TakeToLastRead() : x->trail.Take();
+    if (g_poll.depth > 0 && !g_poll.keys) {
+        g_poll.keys = states.back();
+    }
     if (run != lastRun) {
         states.erase(states.begin(), states.end() - 1);
         lastRun = run;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,19 @@ public:
     // one for each key that went down or up; the state now always last.
     std::vector<KeyboardState> Take();
 
+    // The keys down now, in one round trip on the trail's connection (as Keyboard::Snapshot
+    // gives them, without the extension). The changes before it stay for the next Take.
+    KeyboardState Read();
+    // As Take, up to the last Read instead of a reading made now: a poll that has read the keys
+    // takes the states up to that reading without asking the server again. Take itself, after
+    // no Read since the last call.
+    std::vector<KeyboardState> TakeToLastRead();
+
     // Whether key events are heard; false when the states since the last call cannot be known.
     bool Listening() const;
+
+    // Requests sent on the trail's own connection since it was opened (0 without one).
+    unsigned long RequestsSent() const;
 
 private:
     struct Change {
@@ -51,6 +63,11 @@ private:
     std::unique_ptr<X11Display> own_;
     int opcode_ = -1;
     std::array<std::uint8_t, 32> last_{};
+    // The last Read not yet taken: its state, and its keys and the number of its query when the
+    // trail heard the events before it.
+    std::optional<KeyboardState> readState_;
+    std::optional<std::array<std::uint8_t, 32>> read_;
+    unsigned long readQuery_ = 0;
     // Key changes read in, in the server's order, not yet part of a reading.
     std::deque<Change> changes_;
 };

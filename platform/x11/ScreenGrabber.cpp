@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform::x11 {
@@ -135,11 +136,14 @@ struct ScreenGrabber::Impl {
         return *pool;
     }
 
+    // The screen as the server has it now (one round trip); kept as the last size known.
     Rect screenRect() {
         Rect r;
         native.rootSize(r.w, r.h);
+        known = r;
         return r;
     }
+    std::optional<Rect> known;
 
     // Grabs `area` (on the screen) into an image valid until the next grab.
     const XImage* grab(const Rect& area) { return useShm ? grabShm(area) : grabPlain(area); }
@@ -260,9 +264,16 @@ std::shared_ptr<FrameBuffer> ScreenGrabber::ScreenshotRectPooled(int x, int y, i
     FramePool::Lease lease = impl_->framePool().Acquire(w, h);
     FrameBuffer& out = *lease.buffer;
     Rect rect{x, y, w, h};
+    auto& native = impl_->native;
+    // A rectangle on the screen as last seen is grabbed without asking the screen's size first:
+    // the server grabs it only while it still lies on the screen, and refuses it once the
+    // screen has shrunk from under it, when the size is asked and the grab made again.
+    if (lease.shmImage && impl_->known && intersect(rect, *impl_->known) == rect &&
+        XShmGetImage(native.dpy(), native.root, lease.shmImage, x, y, AllPlanes)) {
+        return std::move(lease.buffer);
+    }
     Rect inside = intersect(rect, impl_->screenRect());
     if (lease.shmImage && inside == rect) {
-        auto& native = impl_->native;
         if (!XShmGetImage(native.dpy(), native.root, lease.shmImage, x, y, AllPlanes)) {
             throw X11Error(native.whyRefused("a screen grab"));
         }

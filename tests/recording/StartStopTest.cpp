@@ -105,24 +105,29 @@ TEST(StartStop, APassAsksTheServerOnceForTheKeysAndOnceForThePointer) {
     ASSERT_EQ(main->PushButton1->Caption(), "Stop");
     ASSERT_TRUE(testsupport::WaitFor([&] { return main->frameTime.size() >= 3; }, 20000));
     main->RecordTimer->SetMode(0); // the passes below are the test's own
-    auto& display = platform::X11()->display;
+    // The keys are read on the connection of the keyboard's trail, which the combination's states
+    // come from too.
+    const auto requestsSent = [] {
+        return platform::X11()->display.RequestsSent() + platform::X11()->trail.RequestsSent();
+    };
     const auto requestsOfAPass = [&](bool frameDue) {
         main->lticks2 = platform::Ticks() - 2;
         main->lticks = frameDue ? platform::Ticks() - 600 : platform::Ticks();
-        const unsigned long before = display.RequestsSent();
+        const unsigned long before = requestsSent();
         main->NextFrame();
-        return display.RequestsSent() - before;
+        return requestsSent() - before;
     };
 
-    // The keyboard state and the pointer, and for the frame the root window's size and the grab.
-    // A pass whose grab finds every picture of the pool still with the encoder (a busy machine)
-    // also makes a shared segment: the fewest requests over a few passes is the pass's own cost.
+    // The keyboard state and the pointer, and for the frame the grab (the screen's size as last
+    // known holds while the grab succeeds). A pass whose grab finds every picture of the pool still
+    // with the encoder (a busy machine) also makes a shared segment: the fewest requests over a few
+    // passes is the pass's own cost.
     std::size_t frames = main->frameTime.size();
     unsigned long withFrame = ~0ul;
     for (int i = 0; i < 3; ++i) {
         withFrame = std::min(withFrame, requestsOfAPass(true));
     }
-    EXPECT_EQ(withFrame, 4u);
+    EXPECT_EQ(withFrame, 3u);
     EXPECT_EQ(main->frameTime.size(), frames + 3);
     frames = main->frameTime.size();
     EXPECT_EQ(requestsOfAPass(false), 2u);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,6 +69,36 @@ TEST(KeyboardTrail, EveryPressBetweenTwoReadingsIsSeenInOrder) {
     // A reading with nothing pressed since the last one gives the state now only.
     trail.Take();
     EXPECT_EQ(trail.Take().size(), 1u);
+}
+
+TEST(KeyboardTrail, APollTakesTheStatesUpToItsOwnReading) {
+    X11Display display;
+    Keyboard keyboard(display);
+    KeyboardTrail trail(display.Name(), keyboard);
+    ASSERT_TRUE(trail.Listening()) << "no raw key events from the X server";
+    trail.Take();
+    xdotool("keydown ctrl+alt");
+    xdotool("keyup ctrl+alt");
+    xdotool("keydown ctrl");
+    const KeyboardState read = trail.Read();
+    EXPECT_TRUE(read.CommandKey());
+    EXPECT_FALSE(read.OptionKey());
+    // Pressed after the reading: left for the next take.
+    xdotool("keydown alt");
+    const auto states = trail.TakeToLastRead();
+    // The combination held and let go, then Ctrl alone as read.
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), combination));
+    EXPECT_TRUE(states.back().CommandKey());
+    EXPECT_FALSE(states.back().OptionKey());
+    const auto later = trail.Take();
+    EXPECT_TRUE(combination(later.back()));
+    EXPECT_EQ(later.size(), 2u) << "Alt going down, then the state now";
+    // Without a reading since the last take, it reads now.
+    xdotool("keyup ctrl alt");
+    const auto fresh = trail.TakeToLastRead();
+    EXPECT_FALSE(fresh.back().CommandKey());
+    EXPECT_FALSE(fresh.back().OptionKey());
 }
 
 } // namespace

@@ -16,6 +16,11 @@ namespace tillowen::movie {
 // its size and quality whichever of the two made its frames. Huffman tables are made for the first
 // picture and every kTableRefresh-th after it, and used for those between.
 //
+// A picture handed in with the one compressed before it is compressed from the blocks that
+// changed: the 16 x 16 pixel blocks it shares with that picture keep their transformed values, and
+// a picture equal to it (between two table refreshes) keeps its bytes. The bytes are the same as
+// for the picture alone.
+//
 // Threads: one thread at a time.
 class JpegCompressor {
 public:
@@ -36,8 +41,11 @@ public:
     static std::array<unsigned, 64> table(int quantiser);
 
     // Compresses the picture at `rows` (at least width x height pixels, rows `stride` bytes apart).
-    // The result stays valid until the next call. Throws MovieError when the library fails.
-    std::span<const std::uint8_t> compress(const std::uint8_t* rows, int stride);
+    // `previous`, when not nil, is the picture of the last call as it was then (rows
+    // `previousStride` bytes apart). The result stays valid until the next call. Throws MovieError
+    // when the library fails.
+    std::span<const std::uint8_t> compress(const std::uint8_t* rows, int stride,
+                                           const std::uint8_t* previous = nullptr, int previousStride = 0);
 
 private:
     struct State;
@@ -46,6 +54,7 @@ private:
     int height_;
     int quantiser_;
     std::int64_t pictures_ = 0;
+    std::size_t size_ = 0; // of the last picture's bytes
 };
 
 } // namespace tillowen::movie

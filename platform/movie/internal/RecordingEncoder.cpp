@@ -106,13 +106,15 @@ void RecordingEncoder::appendSample(const std::uint8_t* data, int size, bool syn
     ++written_;
 }
 
-void RecordingEncoder::compressJpeg(const FrameView& picture) {
+bool RecordingEncoder::compressJpeg(const FrameView& picture, const FrameView* previous) {
     const int w = jpeg_->width();
     const int h = jpeg_->height();
     FrameView rows = picture;
     // A picture of the track's size is compressed as it is, odd sizes too (JPEG pads the last
     // block of a row or column itself); one of another size is scaled first.
-    if (picture.width != width_ || picture.height != height_ || picture.width < w || picture.height < h) {
+    const bool scaled =
+        picture.width != width_ || picture.height != height_ || picture.width < w || picture.height < h;
+    if (scaled) {
         fit_.reset(sws_getCachedContext(fit_.release(), picture.width, picture.height, AV_PIX_FMT_BGRA, w, h,
                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!fit_) {
@@ -126,8 +128,25 @@ void RecordingEncoder::compressJpeg(const FrameView& picture) {
         sws_scale(fit_.get(), src, srcStride, 0, picture.height, dst, dstStride);
         rows = {fitted_.data(), w, h, w * 4};
     }
-    const auto bytes = jpeg_->compress(rows.data, rows.stride);
+    const bool compare =
+        !scaled && previous && previous->width == picture.width && previous->height == picture.height;
+    const auto bytes = jpeg_->compress(rows.data, rows.stride, compare ? previous->data : nullptr,
+                                       compare ? previous->stride : 0);
     appendSample(bytes.data(), static_cast<int>(bytes.size()), true);
+    return !scaled;
+}
+
+void RecordingEncoder::release(Picture& p) {
+    // The owner's pixels go back before the queue has room again.
+    p.owner.reset();
+    {
+        auto shared = shared_.Lock();
+        if (!p.pixels.empty()) {
+            shared->spare.push_back(std::move(p));
+        }
+    }
+    p = Picture{};
+    shared_.NotifyAll();
 }
 
 void RecordingEncoder::run(std::stop_token stop) {
@@ -140,6 +159,9 @@ void RecordingEncoder::run(std::stop_token stop) {
     };
     std::int64_t index = 0;
     bool failed = false;
+    // The last picture compressed as it is, kept until the next is compressed beside it: the
+    // blocks the two share are not transformed again.
+    Picture previous;
     while (true) {
         Picture p;
         {
@@ -160,7 +182,12 @@ void RecordingEncoder::run(std::stop_token stop) {
         if (!failed) {
             try {
                 if (jpeg_) {
-                    compressJpeg(p.view);
+                    const bool kept = compressJpeg(p.view, previous.view.data ? &previous.view : nullptr);
+                    std::swap(p, previous);
+                    if (!kept) {
+                        // Scaled, it stands for no picture to compare with.
+                        release(previous);
+                    }
                 } else {
                     encoder_->encodeBgra(p.view.data, p.view.width, p.view.height, p.view.stride, index++,
                                          sink);
@@ -170,16 +197,9 @@ void RecordingEncoder::run(std::stop_token stop) {
                 fail(e);
             }
         }
-        // The owner's pixels go back before the queue has room again.
-        p.owner.reset();
-        {
-            auto shared = shared_.Lock();
-            if (!p.pixels.empty()) {
-                shared->spare.push_back(std::move(p));
-            }
-        }
-        shared_.NotifyAll();
+        release(p);
     }
+    release(previous);
     if (!failed && encoder_) {
         try {
             encoder_->flush(sink);

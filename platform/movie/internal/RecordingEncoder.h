@@ -69,8 +69,12 @@ private:
     };
 
     void run(std::stop_token stop);
-    // Compresses one picture as JPEG and appends it; on the encoder thread.
-    void compressJpeg(const FrameView& picture);
+    // Gives the picture's pixels back (to their owner, or to the spare copies) and empties it.
+    void release(Picture& p);
+    // Compresses one picture as JPEG and appends it, on the encoder thread, with the one
+    // compressed before it when that is given (nil: none). False when the picture was scaled
+    // first: it cannot stand for the last picture then.
+    bool compressJpeg(const FrameView& picture, const FrameView* previous);
     void appendSample(const std::uint8_t* data, int size, bool sync);
 
     std::shared_ptr<DataFile> file_;
