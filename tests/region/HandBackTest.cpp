@@ -587,9 +587,19 @@ TEST_P(WindowsStay, WhereTheyWere) {
     // once, so no one change tells that the fit is done; a busy manager frames late.
     ASSERT_TRUE(WaitFor([&] { return Framed(*main) && Framed(*monitor); }, 15000))
         << "the window manager did not frame the windows";
-    Pump(500);
-    const auto mainAt = PlaceOf(*main);
-    const auto monitorAt = PlaceOf(*monitor);
+    // A manager places a window it framed a moment later (i3 moves its floating windows by their
+    // border once framed): the places count once they held for a second.
+    std::pair<int, int> mainAt, monitorAt;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto before = std::make_pair(PlaceOf(*main), PlaceOf(*monitor));
+            Pump(1000);
+            mainAt = PlaceOf(*main);
+            monitorAt = PlaceOf(*monitor);
+            return before == std::make_pair(mainAt, monitorAt);
+        },
+        15000))
+        << "the windows did not settle";
     ASSERT_FALSE(Tiled(*main));
     const bool monitorTiled = Tiled(*monitor);
     std::optional<Load> load;
