@@ -235,7 +235,10 @@ TEST_F(OpenMovieTest, MovieWindowsHideAndShowWithoutMoving) {
         EXPECT_TRUE(w->Visible());
     }
     ASSERT_TRUE(moviestest::WaitFor([&] { return windows[0]->MoviePlayer1->widget()->isVisible(); }));
-    EXPECT_EQ(windows[0]->Left(), left);
-    EXPECT_EQ(windows[0]->Top(), top);
+    // The toolkit hears the window's place from the manager's re-framing a moment after the map:
+    // on a busy machine it may still report its frame's corner (0, 0) when the window shows.
+    EXPECT_TRUE(moviestest::WaitFor([&] { return windows[0]->Left() == left && windows[0]->Top() == top; }))
+        << "came back at " << windows[0]->Left() << "," << windows[0]->Top() << ", not " << left << ","
+        << top;
     EXPECT_EQ(MovieWindows().size(), 2u);
 }
