@@ -70,6 +70,16 @@ TEST_F(MoviePlaying, HandsOutEveryPictureFromTheStartInOrderAndEnds) {
     EXPECT_NEAR(got.red.front(), test::channelMean(*movie->frameAt(start), 2), 0.5);
 }
 
+TEST_F(MoviePlaying, ShowsTheFirstPictureEvenWhenItsTimePassedWhileTheDecoderOpened) {
+    // At this rate a picture lasts 0.1 ms, far less than opening the decoder takes.
+    const TimeValue start = movie->secondsToTime(0.5);
+    auto playback = play(start, 1000.0);
+    ASSERT_TRUE(waitForEnd());
+    std::lock_guard lock(got.mutex);
+    ASSERT_FALSE(got.times.empty());
+    EXPECT_EQ(got.times.front(), start);
+}
+
 TEST_F(MoviePlaying, PlaysSoundThroughPulseAudio) {
     REQUIRE_SOUND_SERVER();
     // What the session's default output plays, heard through its monitor.

@@ -44,6 +44,7 @@ void PlaybackVideo::run(std::stop_token stop) {
     std::map<int, std::unique_ptr<MediaDecoder>> decoders;
     ff::SwsPtr scaler;
     Frame frame;
+    bool shownAny = false;
     try {
         for (const PlannedFrame& f : frames_) {
             if (stop.stop_requested()) {
@@ -54,9 +55,10 @@ void PlaybackVideo::run(std::stop_token stop) {
                 decoder = std::make_unique<MediaDecoder>(medias_[static_cast<std::size_t>(f.media)]);
             }
             const AVFrame* picture = decoder->picture(f.presentationIndex);
-            // A picture whose time has passed while decoding is dropped unless it is the last chance.
+            // A picture whose time has passed while decoding is dropped, but never the first: the
+            // playback shows where it starts however long the decoder took to open.
             const TimeValue shownAt = std::max(f.start, start_);
-            if (std::chrono::steady_clock::now() > due(f.start + f.duration)) {
+            if (shownAny && std::chrono::steady_clock::now() > due(f.start + f.duration)) {
                 continue;
             }
             FrameReader::toBgra(picture, frame, scaler);
@@ -64,6 +66,7 @@ void PlaybackVideo::run(std::stop_token stop) {
                 return;
             }
             current_ = shownAt;
+            shownAny = true;
             if (onFrame_) {
                 onFrame_(frame, shownAt);
             }
