@@ -89,14 +89,9 @@ TEST_F(MoviePlaying, PlaysSoundThroughPulseAudio) {
     auto playback = play(movie->secondsToTime(1.0), 1.0);
     EXPECT_TRUE(playback->hasSound());
     ASSERT_TRUE(waitForEnd());
-    // The output's monitor hears what was played after the server's own delay, longer on a busy
-    // machine: the second of tone is listened for until most of it was heard, ten seconds at most.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int tenths = 0;
-    while ((tenths = soundtest::TenthsWithTone(heard.SamplesFrom(before), 48000, 1000)) < 7 &&
-           std::chrono::steady_clock::now() < until) {
-        heard.WaitForFrames(heard.Frames() + 4800);
-    }
+    // The output's monitor hears what was played after the server's own delay: the second of tone is
+    // listened for until most of it was heard.
+    const int tenths = soundtest::ListenForTone(heard, before, 48000, 1000, 7);
     recorder.Stop();
     EXPECT_GE(tenths, 7) << "the movie's second of tone was heard for " << tenths << " tenths";
 }

@@ -55,21 +55,28 @@ TEST(PcmPlayer, PlaysWhatTheSourceMakesAndFallsSilentWhenDestroyed) {
         const std::size_t before = soundtest::StartWhenFlowing(recorder, collector);
         Tone tone(c.rate, c.channels, 1000);
         auto player = std::make_unique<PcmPlayer>(c.rate, c.channels, tone.Source());
-        ASSERT_TRUE(collector.WaitForFrames(before + 24000)); // half a second of it
+        const int heard = soundtest::ListenForTone(collector, before, 48000, 1000, 3);
+        ASSERT_GE(heard, 3) << "the tone was heard for " << heard << " tenths";
+        const double power = soundtest::Power(collector.SamplesFrom(before), 1, 0, 48000, 1000);
         player.reset();
         const std::size_t cut = collector.Frames();
         const int calls = tone.Calls();
-        ASSERT_TRUE(collector.WaitForFrames(cut + 24000));
+        // What the stream's short buffer held may still be heard after the destruction, then the
+        // output falls silent: half a second in a row without the tone.
+        int quiet = 0;
+        const bool silent =
+            soundtest::ListenUntil(collector, cut, 48000, [&](const std::vector<std::int16_t>& s) {
+                quiet = 0;
+                for (const bool q : soundtest::Tenths(s, 48000, [&](const auto& part) {
+                         return soundtest::Power(part, 1, 0, 48000, 1000) < power / 1000;
+                     })) {
+                    quiet = q ? quiet + 1 : 0;
+                }
+                return quiet >= 5;
+            });
         recorder.Stop();
-
-        const auto samples = collector.Samples();
-        const std::vector<std::int16_t> playing(samples.begin() + std::ptrdiff_t(before),
-                                                samples.begin() + std::ptrdiff_t(cut));
-        const double power = soundtest::ExpectTone(playing, 48000, 1000);
-        // Well past the stream's short buffer, the output is silent and the source is left alone.
-        const std::vector<std::int16_t> after(samples.begin() + std::ptrdiff_t(cut + 12000),
-                                              samples.begin() + std::ptrdiff_t(cut + 24000));
-        EXPECT_LT(soundtest::Power(after, 1, 0, 48000, 1000), power / 1000);
+        EXPECT_TRUE(silent) << "still heard the tone ten seconds after the player was destroyed";
+        // The source is left alone once the player is gone.
         EXPECT_EQ(tone.Calls(), calls);
     }
 }
@@ -93,10 +100,10 @@ TEST(PcmPlayer, PlaysOutASourceThatEndsOrFails) {
             }
             return source(samples);
         });
-        ASSERT_TRUE(collector.WaitForFrames(before + 48000));
+        // What came before the end is played: the fifth of a second, two tenths at least.
+        const int heard = soundtest::ListenForTone(collector, before, 48000, 1000, 2);
         recorder.Stop();
-        soundtest::ExpectTone(collector.SamplesFrom(before), 48000,
-                              1000); // what came before the end is played
+        EXPECT_GE(heard, 2) << "the tone was heard for " << heard << " tenths";
     }
 }
 

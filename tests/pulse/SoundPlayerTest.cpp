@@ -23,10 +23,10 @@ TEST(SoundPlayer, PlaysTheFileOnTheDefaultOutput) {
         SoundRecorder recorder({"tw_play.monitor", 48000, 1}, collector.Sink());
         const std::size_t before = soundtest::StartWhenFlowing(recorder, collector);
         player.Play();
-        ASSERT_TRUE(collector.WaitForFrames(before + 48000));
+        // The 0.4 seconds of tone: three tenths at least, however late the monitor hears them.
+        const int heard = soundtest::ListenForTone(collector, before, 48000, 1000, 3);
         recorder.Stop();
-
-        soundtest::ExpectTone(collector.SamplesFrom(before), 48000, 1000);
+        EXPECT_GE(heard, 3) << "the file's tone was heard for " << heard << " tenths";
     }
 }
 

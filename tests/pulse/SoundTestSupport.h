@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the sound tests: a sink that collects what a recorder hands it, a tone detector, WAV
-// bytes made on the spot, and a guard for tests that need the test session's sound server.
+// Helpers of the sound tests: a sink that collects what a recorder hands it, a tone detector and a
+// listener that waits until it heard a tone, WAV bytes made on the spot, and a guard for tests that
+// need the test session's sound server.
 
 #include "SoundRecorder.h"
 #include "SoundServer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -129,33 +131,59 @@ inline double Power(const std::vector<std::int16_t>& samples, std::uint32_t chan
     return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double(n) * double(n));
 }
 
-// Checks that mono samples recorded at `rate` carry a tone of `frequency`, far above the
-// frequencies around it and the session's 440 Hz sine; returns the tone's power.
-inline double ExpectTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
+// Whether mono samples recorded at `rate` carry a clear tone of `frequency`: loud, and far above the
+// frequencies around it and the session's 440 Hz sine.
+inline bool ClearTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
     const double tone = Power(samples, 1, 0, rate, frequency);
-    EXPECT_GT(tone, 1e-4);
-    for (double other : {0.7 * frequency, 1.3 * frequency, 440.0}) {
-        EXPECT_GT(tone, 100 * Power(samples, 1, 0, rate, other)) << other << " Hz";
-    }
-    return tone;
+    return tone > 1e-4 &&
+           std::ranges::all_of(std::array{0.7 * frequency, 1.3 * frequency, 440.0},
+                               [&](double other) { return tone > 100 * Power(samples, 1, 0, rate, other); });
 }
 
-// The tenths of a second of mono samples at `rate` in which a tone of `frequency` sounds, far above
-// the frequencies around it and the session's 440 Hz sine. Counted tenth by tenth, a tone the
-// server played late or broken up (a busy machine) counts for what of it was played.
-inline int TenthsWithTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
+// The tenths of a second of mono samples at `rate` that `holds`, a test of one tenth's samples.
+template <class Holds>
+std::vector<bool> Tenths(const std::vector<std::int16_t>& samples, double rate, Holds holds) {
     const auto tenth = static_cast<std::ptrdiff_t>(rate / 10);
-    int n = 0;
+    std::vector<bool> out;
     for (std::ptrdiff_t at = 0; at + tenth <= std::ssize(samples); at += tenth) {
-        const std::vector<std::int16_t> part(samples.begin() + at, samples.begin() + at + tenth);
-        const double tone = Power(part, 1, 0, rate, frequency);
-        bool clear = tone > 1e-4;
-        for (double other : {0.7 * frequency, 1.3 * frequency, 440.0}) {
-            clear = clear && tone > 100 * Power(part, 1, 0, rate, other);
-        }
-        n += clear;
+        out.push_back(holds(std::vector<std::int16_t>(samples.begin() + at, samples.begin() + at + tenth)));
     }
-    return n;
+    return out;
+}
+
+// The tenths of a second of mono samples at `rate` in which a tone of `frequency` sounds clearly.
+// Counted tenth by tenth, a tone the server played late or broken up (a busy machine) counts for
+// what of it was played.
+inline int TenthsWithTone(const std::vector<std::int16_t>& samples, double rate, double frequency) {
+    const auto tenths =
+        Tenths(samples, rate, [&](const auto& part) { return ClearTone(part, rate, frequency); });
+    return static_cast<int>(std::ranges::count(tenths, true));
+}
+
+// Listens to what a collector of mono samples at `rate` gets from frame `from` on, a tenth of a
+// second more at a time, until `enough` says of the samples so far that they are enough, ten
+// seconds at most; returns its last answer. An output's monitor hears what was played after the
+// server's own delay, longer on a busy machine (seconds under ThreadSanitizer): a test listens until
+// it hears what it waits for, never for a fixed time after the playing started.
+template <class Enough> bool ListenUntil(Collector& collector, std::size_t from, double rate, Enough enough) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!enough(collector.SamplesFrom(from))) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        collector.WaitForFrames(collector.Frames() + static_cast<std::size_t>(rate / 10));
+    }
+    return true;
+}
+
+// Listens (as ListenUntil) until `tenths` tenths of a second with a clear tone of `frequency` were
+// heard; returns how many were.
+inline int ListenForTone(Collector& collector, std::size_t from, double rate, double frequency, int tenths) {
+    int heard = 0;
+    ListenUntil(collector, from, rate, [&](const std::vector<std::int16_t>& samples) {
+        return (heard = TenthsWithTone(samples, rate, frequency)) >= tenths;
+    });
+    return heard;
 }
 
 // A WAV file holding a sine tone, 8-bit unsigned or 16-bit signed, the same in every channel.
