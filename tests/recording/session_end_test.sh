@@ -28,6 +28,7 @@
 set -euo pipefail
 mode="$1"; exe="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private-xvfb.sh"
 private_runtime_dir
 prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
 movie="$HOME/Desktop/Quorvane.mov"
@@ -84,19 +85,9 @@ no_memory_fault() {
 xvfb=""
 server_pid=""
 own_server() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server_pid=$!
-  pids+=($server_pid)
-  # A busy machine can take seconds to start a server: thirty at most, while it runs.
-  for _ in $(seq 1 600); do
-    [ -s "$work/display" ] || ! kill -0 "$server_pid" 2>/dev/null && break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || fail "no X server of our own: $(tail -3 "$work/xvfb.log")"
-  xvfb=$(tr -d '\n' <"$work/display")
-  export DISPLAY=":$xvfb"
-  wait_for xdpyinfo >/dev/null 2>&1 || fail "no X server of our own"
-  rm -f "$work/display"
+  start_xvfb "$work" 1280x800x24 || fail "no X server of our own: $(tail -3 "$work/xvfb.log")"
+  server_pid=$xvfb_pid
+  xvfb=$xvfb_display
 }
 # A killed server leaves its lock and socket.
 remove_server_files() { rm -f "/tmp/.X${xvfb}-lock" "/tmp/.X11-unix/X${xvfb}"; }
