@@ -7,8 +7,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -508,6 +515,77 @@ TEST_F(ExportTest, PictureSequenceExportedAgain) {
     EXPECT_EQ(Names(dir / "notes"), std::set<std::string>{"notes_00001.png.txt"});
     EXPECT_EQ(testapp::ReadFile(dir / "plain"), "a file");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"pics.mov", "pics", "pics 02", "notes", "plain"}));
+}
+
+namespace {
+
+// Gives the keys meant for `widget` to `elsewhere` instead: the name field of a dialog that the
+// window manager has not yet handed the keyboard back to.
+class KeysElsewhere : public QObject {
+public:
+    KeysElsewhere(QWidget& widget, QWidget& elsewhere) : QObject(&widget), elsewhere_(&elsewhere) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && elsewhere_) {
+            elsewhere_->setFocus();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> elsewhere_;
+};
+
+} // namespace
+
+// A name answered after a refusal is the one the dialog takes, also where the row of the name
+// refused stays picked and the name field lacks the keyboard as the answer is typed: the dialog
+// took that row over the name typed and refused it again, without end.
+TEST_F(ExportTest, NameAnsweredAfterARefusalWinsOverTheRowRefused) {
+    auto w = OpenNew("rows.mov", 1);
+    ASSERT_TRUE(w);
+    Main::Instance()->Compression = "mjpa";
+    Main::Instance()->FPS = 10; // 1 s: 11 pictures
+    fs::create_directory(dir / "notes");
+    testapp::WriteFile(dir / "notes" / "notes.txt", "mine");
+    // As the refusal shows, the folder's row is picked and the name field loses the keyboard.
+    int messages = 0;
+    QTimer rows;
+    QObject::connect(&rows, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal);
+            box && box->property("tillowenTestSeen").isNull()) {
+            box->setProperty("tillowenTestSeen", true);
+            if (++messages > 1) {
+                return;
+            }
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(top);
+                auto* list = dialog ? dialog->findChild<QListView*>("listView") : nullptr;
+                auto* details = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+                auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+                auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+                if (list && details && name && model && dialog->isVisible()) {
+                    // The two views of the folder share their picked rows.
+                    const QModelIndex row = model->index(QString::fromStdString((dir / "notes").string()));
+                    list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+                    new KeysElsewhere(*name, details->isVisible() ? static_cast<QWidget&>(*details) : *list);
+                }
+            }
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && messages >= 3) {
+            dialog->reject(); // refused again and again: the export ends
+        }
+    });
+    rows.start(10);
+    moviestest::FormatPicker format("PNG Image Sequence");
+    moviestest::DialogAnswerer files({dir / "notes", dir / "fresh"});
+    EXPECT_TRUE(w->RunMenuHandler("FileExport"));
+    EXPECT_EQ(files.Messages().size(), 1u);
+    EXPECT_EQ(Names(dir / "notes"), std::set<std::string>{"notes.txt"});
+    ASSERT_TRUE(fs::is_directory(dir / "fresh"));
+    EXPECT_EQ(Names(dir / "fresh").size(), 11u);
 }
 
 TEST_F(ExportTest, NeverReplacesTheMovieItComesFrom) {

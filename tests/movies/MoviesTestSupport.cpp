@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -233,8 +234,15 @@ void DialogAnswerer::Look() {
                 return;
             }
             // Typed into the name field, as a user would: selectFile leaves a focused field alone.
+            // Keys typed there drop the rows picked before, which the dialog takes over the name
+            // typed; typed here, the field may lack the keyboard (a busy window manager hands it
+            // back late after a message), and the row of a name refused before, picked as it was
+            // typed, would be taken and refused again, without end.
             auto* name = d->findChild<QLineEdit*>("fileNameEdit");
             if (name && answer.toStdString() != kOffered.string()) {
+                if (auto* rows = d->findChild<QListView*>("listView"); rows && rows->selectionModel()) {
+                    rows->selectionModel()->clearSelection();
+                }
                 name->setText(answer);
             }
             static_cast<QDialog*>(d)->accept(); // public in QDialog

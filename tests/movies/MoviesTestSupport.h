@@ -88,10 +88,10 @@ std::filesystem::path MakeSound(const std::filesystem::path& file, double second
 std::vector<std::shared_ptr<MovieW>> MovieWindows();
 
 // Answers the modal dialogs that open while it lives: message boxes are noted and confirmed
-// (Yes where they ask), a file dialog gets `file` (or is cancelled when it is empty) and the name
-// it offered and the folder it opened in are noted. Given several files, the file dialogs get
-// them in turn, the last one from then on; a file dialog still open after a message (it refused
-// the file) counts as the next.
+// (Yes where they ask), a file dialog gets `file` typed into its name field, whatever row was
+// picked in it before (or is cancelled when it is empty), and the name it offered and the folder
+// it opened in are noted. Given several files, the file dialogs get them in turn, the last one
+// from then on; a file dialog still open after a message (it refused the file) counts as the next.
 class DialogAnswerer {
 public:
     // Given as the file: a file dialog is accepted with the name it offers.
