@@ -249,15 +249,21 @@ void Main::NextFrame() {
         }
         lticks2 = Ticks();
         // The function keys, the combination and every pointer reading of this pass share one
-        // reading of the keyboard and one of the pointer.
+        // reading of the keyboard and one of the pointer. A region that stays where it was put
+        // reads the pointer only to draw it into a frame: its passes without one ask the X server
+        // for the keys alone.
         InputPoll poll;
         DoFunctionKey();
 
         auto SW = [] { return Quorvane_Module::ScreenWidth(); };
         auto SH = [] { return Quorvane_Module::ScreenHeight(); };
-        int tx = CaptureMath::CentredOn(System::MouseX(), MW);
-        int ty = CaptureMath::CentredOn(System::MouseY(), MH);
-        CaptureMath::Clamp(tx, ty, MW, MH, SW(), SH());
+        const bool follows = cameraType != 0;
+        int tx = 0, ty = 0;
+        if (follows) {
+            tx = CaptureMath::CentredOn(System::MouseX(), MW);
+            ty = CaptureMath::CentredOn(System::MouseY(), MH);
+            CaptureMath::Clamp(tx, ty, MW, MH, SW(), SH());
+        }
 
         int ex = 0, ey = 0;
         if (start) {
@@ -270,9 +276,11 @@ void Main::NextFrame() {
                 x = tx;
                 y = ty;
             }
-            ex = System::MouseX() - x;
-            ey = System::MouseY() - y;
-        } else {
+            if (follows) {
+                ex = System::MouseX() - x;
+                ey = System::MouseY() - y;
+            }
+        } else if (follows) {
             ex = System::MouseX() - x;
             ey = System::MouseY() - y;
             if (cameraType == 1) {
@@ -336,12 +344,13 @@ void Main::MakeFrame() {
     // The grab rectangle, scaled into the whole frame; parts off the screen are black. Each frame
     // is a new picture on pixels of its own, which the track takes over without a copy once the
     // pointer and the stamp are drawn into them.
+    // The pointer is read just before the grab, as the passes of a region that follows it do.
+    const int gx = System::MouseX() - lx2;
+    const int gy = System::MouseY() - ly2;
     p2 = ScreenshotFrame(lx2, ly2, MW, MH, W, H);
     if (!p2) {
         p2 = std::make_shared<Picture>(W, H); // no display to grab: a blank frame, as ever
     }
-    int gx = System::MouseX() - lx2;
-    int gy = System::MouseY() - ly2;
     Graphics& g = p2->Graphics();
     if (CursorVis) {
         Picture& pointer = Need(MousePic);

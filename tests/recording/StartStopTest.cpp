@@ -86,9 +86,10 @@ TEST(StartStop, SnapshotFittedTrackAndRetimedFile) {
     EXPECT_LT(duration, 2.5) << info;
 }
 
-// A pass of the capture loop asks the X server for the keyboard once and for the pointer once,
-// however many function keys, modifiers and pointer readings it tests; a pass that makes a frame
-// adds only the grab. Still, the function keys and the combination are seen.
+// A pass of the capture loop asks the X server for the keyboard once and for the pointer at most
+// once, however many function keys, modifiers and pointer readings it tests; a pass that makes a
+// frame adds only the grab, and a region that stays put asks for the pointer only to draw it into
+// a frame. Still, the function keys and the combination are seen.
 TEST(StartStop, APassAsksTheServerOnceForTheKeysAndOnceForThePointer) {
     testapp::StartProgram();
     auto main = Main::Instance();
@@ -130,7 +131,11 @@ TEST(StartStop, APassAsksTheServerOnceForTheKeysAndOnceForThePointer) {
     EXPECT_EQ(withFrame, 3u);
     EXPECT_EQ(main->frameTime.size(), frames + 3);
     frames = main->frameTime.size();
+    ASSERT_EQ(main->cameraType, 0); // the region stays where it was put
+    EXPECT_EQ(requestsOfAPass(false), 1u);
+    main->cameraType = 1; // the region follows the pointer: every pass reads it
     EXPECT_EQ(requestsOfAPass(false), 2u);
+    main->cameraType = 0;
     EXPECT_EQ(main->frameTime.size(), frames);
 
     // F3 and then the combination, each seen by a pass.
