@@ -370,7 +370,9 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
         ASSERT_TRUE(Xdo("windowminimize " + std::to_string(otherWindow)));
         break;
     case Act::MinimiseThroughTheMonitor:
-        ASSERT_TRUE(Xdo("windowminimize --sync " + std::to_string(otherWindow) + " windowfocus " +
+        // No other program is left for the manager to give the keyboard to.
+        ASSERT_TRUE(Xdo("windowminimize --sync " + std::to_string(another.Window()) +
+                        " windowminimize --sync " + std::to_string(otherWindow) + " windowfocus " +
                         std::to_string(monitor->Handle()) + " windowfocus " +
                         Shell("xwininfo -root | awk '/Window id/ { print $4 }'")));
         break;
