@@ -146,7 +146,7 @@ private:
     void Changed(Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
             Window* w = TookTheKeyboard();
-            if (w && ByTheWindowManager(*w)) {
+            if ((w && ByTheWindowManager(*w)) || FrontWentAway()) {
                 withheld_ = true;
                 return;
             }
@@ -172,6 +172,14 @@ private:
     static bool ByTheWindowManager(Window& w) {
         return !w.impl().design.TakesKeyboard || !w.Visible() ||
                (FrontHandBack::Running() && w.impl().shownWithoutKeyboard);
+    }
+
+    // The program the user worked in has gone or been put away (minimised, closed, moved to another
+    // desktop) and no other program has come forward since: the manager had to give the keyboard to
+    // some window, and a window of ours that it gives it to, however briefly, is its pick.
+    bool FrontWentAway() const {
+        auto* x = X11();
+        return x && lastOther_ != 0 && x->processes.IsPutAway(lastOther_);
     }
 
     // The program the user worked in, last the window manager named it active.

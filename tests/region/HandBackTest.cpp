@@ -324,10 +324,11 @@ private:
 };
 
 struct Act {
-    enum What { Desktop, Minimise, AnotherProgram };
+    enum What { Desktop, Minimise, MinimiseThroughTheMonitor, AnotherProgram };
     const char* name;
-    What what;   // a desktop switch, a minimise of the program the user works in, or another
-                 // program brought forward
+    What what;   // a desktop switch, a minimise of the program the user works in (alone, or with
+                 // the keyboard passing through the monitor to no window, as a busy manager moves
+                 // it), or another program brought forward
     int afterMs; // after the Return
 };
 
@@ -368,6 +369,13 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
     case Act::Minimise:
         ASSERT_TRUE(Xdo("windowminimize " + std::to_string(otherWindow)));
         break;
+    case Act::MinimiseThroughTheMonitor:
+        // No other program is left for the manager to give the keyboard to.
+        ASSERT_TRUE(Xdo("windowminimize --sync " + std::to_string(another.Window()) +
+                        " windowminimize --sync " + std::to_string(otherWindow) + " windowfocus " +
+                        std::to_string(monitor->Handle()) + " windowfocus " +
+                        Shell("xwininfo -root | awk '/Window id/ { print $4 }'")));
+        break;
     case Act::AnotherProgram:
         ASSERT_TRUE(another.Activate());
         break;
@@ -375,7 +383,7 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
     const std::string left = act.what == Act::Desktop ? (desktop == "1" ? "0" : "1") : desktop;
     Pump(1500);
     EXPECT_EQ(Shell("xdotool get_desktop"), left) << "the desktop the user chose was changed";
-    if (act.what == Act::Minimise) {
+    if (act.what == Act::Minimise || act.what == Act::MinimiseThroughTheMonitor) {
         EXPECT_TRUE(Minimised(otherWindow)) << "the minimised program came back; " << other.Describe();
     }
     if (act.what == Act::AnotherProgram) {
@@ -390,12 +398,13 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
     EXPECT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileRecording, UserActs,
-                         ::testing::Values(Act{"Desktop_switch_at_once", Act::Desktop, 300},
-                                           Act{"Minimise_at_once", Act::Minimise, 300},
-                                           Act{"Minimise_later", Act::Minimise, 3500},
-                                           Act{"Another_program_at_once", Act::AnotherProgram, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WhileRecording, UserActs,
+    ::testing::Values(Act{"Desktop_switch_at_once", Act::Desktop, 300},
+                      Act{"Minimise_at_once", Act::Minimise, 300}, Act{"Minimise_later", Act::Minimise, 3500},
+                      Act{"Minimise_later_through_the_monitor", Act::MinimiseThroughTheMonitor, 3500},
+                      Act{"Another_program_at_once", Act::AnotherProgram, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The user brings the program forward through the capture monitor, the only window of the
 // program during a recording: a click in it, or choosing it as a task bar does (a request to the
