@@ -370,10 +370,14 @@ TEST_P(UserActs, StayAsTheUserLeftThem) {
         ASSERT_TRUE(Xdo("windowminimize " + std::to_string(otherWindow)));
         break;
     case Act::MinimiseThroughTheMonitor:
-        // No other program is left for the manager to give the keyboard to.
-        ASSERT_TRUE(Xdo("windowminimize --sync " + std::to_string(another.Window()) +
-                        " windowminimize --sync " + std::to_string(otherWindow) + " windowfocus " +
-                        std::to_string(monitor->Handle()) + " windowfocus " +
+        // No other program is left for the manager to give the keyboard to. The keyboard moves
+        // only once the manager has put both away, as a manager's own move comes after its
+        // minimise: moved sooner, it is the user choosing the monitor while the program is up.
+        for (unsigned long window : {another.Window(), otherWindow}) {
+            ASSERT_TRUE(Xdo("windowminimize " + std::to_string(window)));
+            ASSERT_TRUE(WaitFor([&] { return Minimised(window); })) << "the manager did not minimise it";
+        }
+        ASSERT_TRUE(Xdo("windowfocus " + std::to_string(monitor->Handle()) + " windowfocus " +
                         Shell("xwininfo -root | awk '/Window id/ { print $4 }'")));
         break;
     case Act::AnotherProgram:
