@@ -676,7 +676,8 @@ void Window::Impl::WatchComingBack(QPoint place) {
     // not the window, where the window asks to be, and one that withdrew the window late may map
     // it where it left it. Once the manager has framed and mapped the window, the window asks
     // for its place again, once: managers place a window that moves itself by the window's own
-    // corner.
+    // corner. A window seen in place while the manager has yet to move it inside its frame is
+    // watched on: i3 maps the frame with the window at its corner, where the frame was asked.
     constexpr int kGiveUpMs = 5000;
     if (!top) {
         return;
@@ -706,7 +707,7 @@ void Window::Impl::WatchComingBack(QPoint place) {
             return false; // not mapped again yet
         }
         if (where->x == want.x() && where->y == want.y()) {
-            return true;
+            return !where->settling; // the manager may still move it inside its frame
         }
         if (!*asked) {
             *asked = true;

@@ -72,6 +72,14 @@ std::optional<WindowPlaces::Where> WindowPlaces::Find(std::uint64_t window) {
         return std::nullopt;
     }
     where.viewable = ownAttributes.map_state == IsViewable;
+    if (where.framed) {
+        // Both corners inside the borders; the window's size with its own border.
+        const bool atCorner = where.x == where.frameX + attributes.border_width &&
+                              where.y == where.frameY + attributes.border_width;
+        const int width = ownAttributes.width + 2 * ownAttributes.border_width;
+        const int height = ownAttributes.height + 2 * ownAttributes.border_width;
+        where.settling = atCorner && (attributes.width > width || attributes.height > height);
+    }
     return where;
 }
 

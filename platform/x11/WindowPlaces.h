@@ -22,6 +22,10 @@ public:
                                     // its own when the window is a child of the root
         bool framed = false;        // a window manager has put it in a frame
         bool viewable = false;      // mapped, and its frame too
+        // Framed, but at the top-left corner of a frame larger than itself: a manager that draws
+        // a border or a title has yet to move the window inside its frame (i3 maps the frame a
+        // moment before it does that).
+        bool settling = false;
     };
     // Nothing for a window that has gone, or with no connection.
     std::optional<Where> Find(std::uint64_t window);

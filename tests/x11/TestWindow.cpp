@@ -59,6 +59,18 @@ void TestWindow::destroy() {
     }
 }
 
+void TestWindow::reparent(std::uint64_t parent, int x, int y) {
+    Display* dpy = connection_->display.get();
+    XReparentWindow(dpy, static_cast<Window>(id_), static_cast<Window>(parent), x, y);
+    XSync(dpy, False);
+}
+
+void TestWindow::move(int x, int y) {
+    Display* dpy = connection_->display.get();
+    XMoveWindow(dpy, static_cast<Window>(id_), x, y);
+    XSync(dpy, False);
+}
+
 std::uint64_t TestWindow::focus() const {
     Window focus = 0;
     int revert = 0;

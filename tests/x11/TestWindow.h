@@ -16,6 +16,10 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
 
     std::uint64_t id() const { return id_; }
+    // Puts the window inside `parent` at (x, y) of it, or moves it there inside its parent, as a
+    // window manager does with the windows it frames; the server has it when these return.
+    void reparent(std::uint64_t parent, int x, int y);
+    void move(int x, int y);
     // Unmaps and destroys the window now; id() then names a window that has gone.
     void destroy();
     // The window that has the keyboard focus now, as the server sees it.

@@ -53,6 +53,36 @@ TEST_F(WindowPlacesTest, FindsTheWindowInsideItsFrame) {
     EXPECT_EQ(where->frameY, 50);
 }
 
+// A window framed but still at the corner of a frame larger than itself is settling: the manager
+// has yet to move it inside, past the frame's border and title. Inside, or in a frame of its own
+// size, it is in its place.
+TEST_F(WindowPlacesTest, AWindowAtTheCornerOfALargerFrameIsStillSettling) {
+    TestWindow frame(100, 100, 250, 430, 0x606060, true);
+    TestWindow window(400, 400, 246, 410, 0xa0a0a0, true);
+    window.reparent(frame.id(), 0, 0);
+    auto where = places.Find(window.id());
+    ASSERT_TRUE(where);
+    EXPECT_TRUE(where->framed);
+    EXPECT_TRUE(where->settling);
+    EXPECT_EQ(where->x, 100);
+
+    window.move(2, 18);
+    where = places.Find(window.id());
+    ASSERT_TRUE(where);
+    EXPECT_FALSE(where->settling);
+    EXPECT_EQ(where->x, 102);
+    EXPECT_EQ(where->y, 118);
+    EXPECT_EQ(where->frameX, 100);
+
+    TestWindow fitted(500, 100, 246, 410, 0x303030, true);
+    TestWindow undecorated(600, 200, 246, 410, 0x505050, true);
+    undecorated.reparent(fitted.id(), 0, 0);
+    where = places.Find(undecorated.id());
+    ASSERT_TRUE(where);
+    EXPECT_TRUE(where->framed);
+    EXPECT_FALSE(where->settling);
+}
+
 TEST_F(WindowPlacesTest, AWindowThatHasGoneIsNowhere) {
     TestWindow gone(100, 100, 100, 100, 0x202020, true);
     const std::uint64_t id = gone.id();
