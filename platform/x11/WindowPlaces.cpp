@@ -73,9 +73,9 @@ std::optional<WindowPlaces::Where> WindowPlaces::Find(std::uint64_t window) {
     }
     where.viewable = ownAttributes.map_state == IsViewable;
     if (where.framed) {
-        // Both corners inside the borders; the window's size with its own border.
-        const bool atCorner = where.x == where.frameX + attributes.border_width &&
-                              where.y == where.frameY + attributes.border_width;
+        // The window's outer corner at the frame's inner one; sizes with the window's border.
+        const int inset = attributes.border_width + ownAttributes.border_width;
+        const bool atCorner = where.x == where.frameX + inset && where.y == where.frameY + inset;
         const int width = ownAttributes.width + 2 * ownAttributes.border_width;
         const int height = ownAttributes.height + 2 * ownAttributes.border_width;
         where.settling = atCorner && (attributes.width > width || attributes.height > height);
