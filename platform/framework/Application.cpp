@@ -255,6 +255,7 @@ void Application::SetWindowIcon(const Picture& icon) {
 }
 
 Runtime::Runtime(int& argc, char** argv, const std::string& applicationName) {
+    SurviveBrokenConnections();
     // Window coordinates must be screen pixels: X11 through xcb (XWayland under Wayland), no
     // scaling.
     setenv("QT_QPA_PLATFORM", "xcb", 1);

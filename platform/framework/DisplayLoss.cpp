@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -50,7 +51,19 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
 }
 
+void OnBrokenPipe(int) {}
+
 } // namespace
+
+void SurviveBrokenConnections() {
+    // Caught rather than ignored: the programs the process starts (a browser for a link) get the
+    // default back as they start.
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 void WatchForDisplayLoss() {
     if (!g_previous) {

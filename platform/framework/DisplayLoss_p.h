@@ -24,6 +24,11 @@
 
 namespace platform {
 
+// A write on a connection whose server has gone fails with EPIPE, and the break is found as any
+// other, instead of SIGPIPE ending the process with the recording unsaved (a request written
+// between the connection's check for input and the write itself). Before any connection opens.
+void SurviveBrokenConnections();
+
 // From now on a break of Qt's connection to the display ends the process this way. Qt tells of
 // the break in a warning just before it would end the process itself: that warning is the signal.
 void WatchForDisplayLoss();

@@ -7,8 +7,9 @@
 #   session_end_test.sh display <tillowen>
 #     On an X server of its own, killed while a recording runs: the movie is committed with its
 #     frames, the program ends with exit code 1, the preferences stay as they were, and nothing
-#     touches freed memory (this case also runs under AddressSanitizer). Then killed under the
-#     idle main window: exit code 1 again, with no crash.
+#     touches freed memory (this case also runs under AddressSanitizer); a write to the server's
+#     closed socket does not end the program by SIGPIPE. Then killed under the idle main window:
+#     exit code 1 again, with no crash.
 #   session_end_test.sh start <tillowen>
 #     On an X server of its own, killed 0 to 50 ms after the Return that starts a recording with
 #     sound, five times: the program ends with exit code 1 each time, never by a signal; the movie
@@ -161,6 +162,11 @@ display)
   cp "$prefs" "$work/prefs"
 
   start_program
+  # A request written in the moment between the connection's check for input and the write, as
+  # the server ends, gets EPIPE, not a SIGPIPE that would end the program unsaved. The moment
+  # cannot be timed from here: the program is seen to catch the signal.
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$app/status")
+  (( (16#$caught >> 12) & 1 )) || fail "a write to the server's closed socket would end the program"
   start_recording
   kill_server
   wait_for_end 30
