@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,4 +173,6 @@ private:
     bool recordingSaved_ = true;
     // OpenSound has opened the input for the start under way.
     bool soundOpen_ = false;
+    // "Record Audio" as OpenSound read it for the start under way.
+    std::optional<bool> soundChoice_;
 };

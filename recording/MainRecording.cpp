@@ -164,10 +164,9 @@ void Main::DoRecord() {
             stopReason_.clear();
             soundFailures_.clear();
             Timer2->SetMode(0);
-            AudioOn = CheckBox4->Value();
-            if (AudioOn && !soundOpen_) {
-                audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
-            }
+            // As chosen when the region window came up, when it did.
+            AudioOn = soundChoice_.value_or(CheckBox4->Value());
+            soundChoice_.reset();
             x = lx2 = posX;
             y = ly2 = posY;
             if (Quorvane_Module::useCameraFrame) {

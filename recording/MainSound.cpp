@@ -60,6 +60,7 @@ QTGrabberMBS& Main::RecordingGrabber() {
 }
 
 void Main::OpenAudioInput() {
+    audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
     auto& grabber = RecordingGrabber();
     grabber.Stop();
     grabber.CreateEmptyMovie(Need(audioTemp));
@@ -69,11 +70,12 @@ void Main::OpenAudioInput() {
 
 void Main::OpenSound() {
     CloseSound();
-    if (!CheckBox4->Value()) {
+    // Decided once for the start under way: the input open now is the one it records from.
+    soundChoice_ = CheckBox4->Value();
+    if (!*soundChoice_) {
         return;
     }
     try {
-        audioTemp = Need(Quorvane_Module::ScratchFolder()).Child("audiocache7148.mov");
         OpenAudioInput();
         soundOpen_ = true;
     } catch (const std::exception&) {
@@ -82,6 +84,7 @@ void Main::OpenSound() {
 }
 
 void Main::CloseSound() {
+    soundChoice_.reset();
     if (std::exchange(soundOpen_, false) && audioGrabber) {
         audioGrabber->Stop(); // never started: it keeps nothing and leaves no scratch file
     }

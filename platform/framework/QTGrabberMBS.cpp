@@ -75,8 +75,8 @@ struct QTGrabberMBS::Impl {
     std::string settingsText;
     int lastError = 0;
     fs::path output;
-    std::unique_ptr<pulse::PcmFileWriter> raw;
-    // Declared after `raw`, so it is destroyed first: its sink writes into `raw`.
+    // Shared with the recorder's sink, which may outlive the recording on a disk that stalled.
+    std::shared_ptr<pulse::PcmFileWriter> raw;
     std::unique_ptr<pulse::SoundRecorder> recorder;
     bool started = false;
     fs::path placeholder; // the empty file CreateEmptyMovie made, until the movie replaces it
@@ -157,6 +157,11 @@ void QTGrabberMBS::Stop() {
     if (impl_->recorder) {
         const auto result = impl_->recorder->Stop();
         impl_->recorder.reset();
+        if (result.sinkAbandoned) {
+            // Its sink still writes into it, and keeps it until it is done: the sound stays under
+            // its temporary name in the scratch folder, and the movie goes without it.
+            impl_->raw.reset();
+        }
         if (impl_->started) {
             if (!result.notice.empty()) {
                 impl_->failures.push_back(result.notice);
@@ -165,6 +170,11 @@ void QTGrabberMBS::Stop() {
                 impl_->failures.push_back("The recording has no sound. " + result.error);
             } else if (!result.error.empty()) {
                 impl_->failures.push_back("The sound recording ended early: " + result.error);
+            } else if (result.frames == 0 && result.firstSoundAfterStop) {
+                impl_->failures.push_back(
+                    "The recording has no sound: the first sound from " + result.input +
+                    " was captured after the recording ended (an input can take a moment to send its "
+                    "first sound once it is opened).");
             } else if (result.frames == 0) {
                 impl_->failures.push_back("No sound came from " + result.input +
                                           " while the picture was recorded: the recording has no sound.");
@@ -226,10 +236,10 @@ void QTGrabberMBS::Prepare() {
         throw RuntimeException("The sound has no place to go: no data output was set.");
     }
     try {
-        impl_->raw = std::make_unique<pulse::PcmFileWriter>(RawSoundPath(impl_->output));
-        pulse::PcmFileWriter* raw = impl_->raw.get();
+        impl_->raw = std::make_shared<pulse::PcmFileWriter>(RawSoundPath(impl_->output));
         impl_->recorder = std::make_unique<pulse::SoundRecorder>(
-            impl_->settings, [raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
+            impl_->settings,
+            [raw = impl_->raw](std::span<const std::int16_t> samples) { raw->Write(samples); });
     } catch (const std::exception& e) {
         if (impl_->raw) {
             std::error_code ec;

@@ -3,14 +3,13 @@
 #include "SoundError.h"
 #include "common/Guarded.h"
 #include "detail/PulseConnection.h"
+#include "detail/RecordTimeline.h"
 #include "detail/SinkWriter.h"
 #include "detail/SourceList.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -30,39 +29,31 @@ constexpr pa_usec_t kFragmentUs = 20000; // how often the server hands us sound
 constexpr std::chrono::milliseconds kStopMargin{300};
 
 struct Recording {
-    bool started = false; // Start has given the recording's time zero
-    Clock::time_point startAt;
-    bool stopping = false;    // Stop has given the recording's end
-    std::uint64_t target = 0; // frames from Start to Stop, once stopping
-    std::uint64_t queued = 0; // frames handed to the writer
-    bool placed = false;      // the first sound kept has its place on the recording's time
-    bool done = false;        // the sink receives nothing more
-    bool ended = false;       // no more sound will come: the input failed, or never opened
+    std::optional<detail::RecordTimeline> timeline; // set up by the worker's constructor
+    bool done = false;                              // the sink receives nothing more
+    bool ended = false; // no more sound will come: the input failed, or never opened
     // The stream's longest latency so far: an input may hand over its sound in blocks that long.
     std::optional<microseconds> latency;
     RecordResult result;
     std::optional<RecordResult> final; // what Stop returned
-    std::vector<std::uint8_t> pending; // bytes of a frame not yet complete
-    std::vector<std::int16_t> samples; // the frames handed to the writer, reused
 };
 
 } // namespace
 
 class SoundRecorder::Worker {
 public:
-    Worker(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout)
-        : settings_(settings), timeout_(timeout), writer_(std::move(sink)) {
-        state_.Lock()->result.input = settings_.Shown();
+    Worker(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout,
+           std::chrono::milliseconds sinkLimit)
+        : settings_(settings), timeout_(timeout), sinkLimit_(sinkLimit), writer_(std::move(sink)) {
+        {
+            auto r = state_.Lock();
+            r->result.input = settings_.Shown();
+            r->timeline.emplace(settings_.rate, settings_.channels);
+        }
         thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
     }
 
-    void Start() {
-        auto r = state_.Lock();
-        if (!r->stopping) {
-            r->started = true;
-            r->startAt = Clock::now();
-        }
-    }
+    void Start() { state_.Lock()->timeline->Start(Clock::now()); }
 
     RecordResult Stop() {
         RecordResult result;
@@ -72,13 +63,9 @@ public:
                 return *r->final;
             }
             const auto stopAt = Clock::now();
-            r->stopping = true;
-            if (!r->started) {
-                r->done = true;
-            } else {
-                r->target = FramesIn(stopAt - r->startAt);
-                r->done = r->done || r->queued >= r->target;
-            }
+            auto& timeline = *r->timeline;
+            timeline.Stop(stopAt);
+            r->done = r->done || !timeline.Started() || timeline.Complete();
             // The sound captured up to now is on its way for as long as the stream's latency (an
             // input that hands its sound over in blocks: the longest seen); before any sound came,
             // for as long as the input may take to wake.
@@ -89,12 +76,14 @@ public:
             state_.WaitUntil(r, stopAt + wait, [](const Recording& x) { return x.done || x.ended; });
             r->done = true;
             result = r->result; // what the worker says after this is not the recording's
+            result.firstSoundAfterStop = r->timeline->FirstSoundAfterStop();
             thread_.request_stop();
         }
         // What was taken reaches the sink; the lock is not held meanwhile, so the worker never
         // waits for the disk.
-        const detail::SinkWriter::Outcome outcome = writer_.Finish();
+        const detail::SinkWriter::Outcome outcome = writer_.Finish(sinkLimit_);
         result.frames = outcome.samples / settings_.channels;
+        result.sinkAbandoned = outcome.abandoned;
         if (!outcome.error.empty()) {
             result.error = outcome.error;
         }
@@ -298,65 +287,24 @@ private:
     void Deliver(const std::uint8_t* data, std::size_t bytes, Clock::time_point at, microseconds latency) {
         auto r = state_.Lock();
         r->latency = std::max(r->latency.value_or(latency), latency);
-        if (r->done || !r->started) {
-            r->pending.clear();
+        if (r->done) {
             return;
         }
-        auto& pending = r->pending;
-        if (data) {
-            pending.insert(pending.end(), data, data + bytes);
-        } else {
-            pending.resize(pending.size() + bytes, 0);
-        }
-        const std::uint64_t whole = pending.size() / frameBytes_;
-        if (whole == 0) {
-            return;
-        }
-        std::uint64_t silence = 0; // before the first sound, for the time the input took
-        std::uint64_t skip = 0;    // captured before the recording began
-        if (!r->placed) {
-            const std::int64_t offset = FramesIn(at - r->startAt);
-            if (offset >= 0) {
-                silence = static_cast<std::uint64_t>(offset);
-            } else {
-                skip = std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(-offset));
-            }
-        }
-        std::uint64_t keep = whole - skip;
-        if (r->stopping) {
-            const std::uint64_t room = r->target > r->queued ? r->target - r->queued : 0;
-            if (!r->placed && silence >= room) {
-                silence = keep = 0; // the first sound came from after the stop: there is none
-                r->done = true;
-            }
-            silence = std::min(silence, room);
-            keep = std::min(keep, room - silence);
-        }
-        if (keep > 0) {
-            r->placed = true;
-        }
-        const std::size_t channels = spec_.channels;
-        r->samples.assign(static_cast<std::size_t>(silence + keep) * channels, 0);
-        std::memcpy(r->samples.data() + silence * channels, pending.data() + skip * frameBytes_,
-                    keep * frameBytes_);
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole * frameBytes_));
-        if (silence + keep > 0) {
-            if (writer_.Push(r->samples)) {
-                r->queued += silence + keep;
+        auto& timeline = *r->timeline;
+        const std::span<const std::int16_t> frames = timeline.Take(data, bytes, at);
+        if (!frames.empty()) {
+            if (writer_.Push(frames)) {
+                timeline.Queued(frames.size() / spec_.channels);
             } else {
                 r->done = true; // the sink failed; Stop tells why
             }
         }
-        if (r->stopping && r->queued >= r->target) {
+        if (timeline.Complete()) {
             r->done = true;
         }
         state_.NotifyAll();
     }
 
-    // Whole frames in a span of time, at the recorded rate.
-    std::int64_t FramesIn(Clock::duration d) const {
-        return std::llround(std::chrono::duration<double>(d).count() * settings_.rate);
-    }
     Clock::duration DurationOf(std::uint64_t frames) const {
         return std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(static_cast<double>(frames) / spec_.rate));
@@ -364,6 +312,7 @@ private:
 
     const SoundSettings settings_;
     const std::chrono::milliseconds timeout_;
+    const std::chrono::milliseconds sinkLimit_;
     // Set by the worker before the stream exists, read by the worker alone.
     pa_sample_spec spec_{};
     std::size_t frameBytes_ = 0;
@@ -375,8 +324,9 @@ private:
     std::jthread thread_; // last: starts when everything it uses exists
 };
 
-SoundRecorder::SoundRecorder(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout)
-    : worker_(std::make_unique<Worker>(settings, std::move(sink), timeout)) {}
+SoundRecorder::SoundRecorder(const SoundSettings& settings, SoundSink sink, std::chrono::milliseconds timeout,
+                             std::chrono::milliseconds sinkLimit)
+    : worker_(std::make_unique<Worker>(settings, std::move(sink), timeout, sinkLimit)) {}
 
 SoundRecorder::~SoundRecorder() = default;
 

@@ -16,7 +16,8 @@
 // take what was recorded. The object owns a worker thread that connects, lists the inputs and reads
 // the stream, each step within the timeout and cut short by Stop or destruction; it only copies the
 // sound it reads. The sink is called on a thread of its own, one call at a time, never after Stop
-// has returned, and must not call back into the recorder.
+// has returned (but for a call Stop gave up waiting for: see sinkAbandoned), and must not call back
+// into the recorder.
 
 #include "SoundSettings.h"
 
@@ -42,6 +43,12 @@ struct RecordResult {
     std::string input;
     // A sentence for the user when the chosen input was gone and another one was recorded.
     std::string notice;
+    // The input's first sound was captured after the stop: it sent sound, none of it the
+    // recording's (an output's monitor that was running far ahead when it was opened).
+    bool firstSoundAfterStop = false;
+    // Stop gave up waiting for the sink, still inside a call (a disk that takes no more): that call
+    // goes on after Stop, so what the sink uses must be kept alive by the sink itself.
+    bool sinkAbandoned = false;
 };
 
 class SoundRecorder {
@@ -50,6 +57,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{3000};
     // Bounds Stop's wait for the sound of the last moments.
     static constexpr std::chrono::milliseconds kStopWaitLimit{3000};
+    // Bounds Stop's wait for the sink to take what was recorded.
+    static constexpr std::chrono::milliseconds kSinkWaitLimit{10000};
 
     // Opens the input named in the settings (the server's default input when the name is empty) at
     // their rate and channel count, on the worker thread. A chosen input that the server no longer
@@ -57,7 +66,8 @@ public:
     // result's notice says so. When there is no server, no input, or the stream does not open
     // within the timeout, the recording has no sound and the result's error says why.
     SoundRecorder(const SoundSettings& settings, SoundSink sink,
-                  std::chrono::milliseconds timeout = kDefaultTimeout);
+                  std::chrono::milliseconds timeout = kDefaultTimeout,
+                  std::chrono::milliseconds sinkLimit = kSinkWaitLimit);
     ~SoundRecorder();
     SoundRecorder(const SoundRecorder&) = delete;
     SoundRecorder& operator=(const SoundRecorder&) = delete;
@@ -66,8 +76,8 @@ public:
     void Start();
     // The recording ends now. Waits for the sound captured up to now that the server still holds,
     // as long as the stream's latency says it takes (within kStopWaitLimit), then for the sink to
-    // take what is still queued for it; the sink receives nothing more once this returns. Calling
-    // it again returns the same result.
+    // take what is still queued for it (within the sink limit); the sink receives nothing more once
+    // this returns. Calling it again returns the same result.
     RecordResult Stop();
 
     std::uint32_t Rate() const;

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -179,6 +182,49 @@ TEST(SoundRecorder, ASinkThatStallsLosesNoSound) {
         }
         ASSERT_GT(std::sqrt(sum / kWindow), rms / 2) << "silence at " << at / double(kRate) << " s";
     }
+}
+
+// A sink that takes no more (a disk that stalled) holds Stop up for its limit at most: Stop says
+// why, and the call under way ends later on its own, with what it holds still alive.
+TEST(SoundRecorder, ASinkStalledPastItsLimitIsLeftBehind) {
+    REQUIRE_SOUND_SERVER();
+    struct Stall {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool release = false;
+        bool returned = false;
+        bool entered = false;
+    };
+    auto stall = std::make_shared<Stall>();
+    const auto limit = std::chrono::milliseconds(1000);
+    std::optional<SoundRecorder> recorder;
+    recorder.emplace(
+        SoundSettings{"tw_sine.monitor", 48000, 1},
+        [stall](auto) {
+            std::unique_lock lock(stall->mutex);
+            stall->entered = true;
+            stall->changed.notify_all();
+            stall->changed.wait(lock, [&] { return stall->release; });
+            stall->returned = true;
+            stall->changed.notify_all();
+        },
+        SoundRecorder::kDefaultTimeout, limit);
+    recorder->Start();
+    {
+        std::unique_lock lock(stall->mutex);
+        ASSERT_TRUE(stall->changed.wait_for(lock, std::chrono::seconds(10), [&] { return stall->entered; }));
+    }
+    const auto stopAt = Clock::now();
+    const RecordResult result = recorder->Stop();
+    EXPECT_LT(Clock::now() - stopAt, limit + SoundRecorder::kStopWaitLimit + std::chrono::seconds(1));
+    EXPECT_TRUE(result.sinkAbandoned);
+    EXPECT_EQ(result.error, "The recorded sound was not written within 1 s: the disk did not take it.");
+    recorder.reset(); // waits for nothing
+    std::unique_lock lock(stall->mutex);
+    EXPECT_FALSE(stall->returned);
+    stall->release = true;
+    stall->changed.notify_all();
+    EXPECT_TRUE(stall->changed.wait_for(lock, std::chrono::seconds(10), [&] { return stall->returned; }));
 }
 
 TEST(SoundRecorder, RecordsIntoARawFileUnderItsNameOnlyWhenFinished) {

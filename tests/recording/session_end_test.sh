@@ -26,6 +26,12 @@
 #     the camera frame. The call returns (the movie is saved from the event loop, not inside
 #     Xlib), the program ends within five seconds with exit code 1; the first leaves no movie and
 #     says why, the second leaves a readable movie.
+#   session_end_test.sh short <tillowen>
+#     Very short recordings with sound from an input nobody else reads (the monitor of an output
+#     that plays a tone, on a sound server of its own), the region window up until that input's
+#     sound flows: ended by the start/stop keys and by the X server killed, 0.15 and 0.6 s after
+#     the Return. Each movie has its sound, as long as its picture. Stopped before that input sent
+#     its first sound, the program says so, and never that no sound came.
 set -euo pipefail
 mode="$1"; exe="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/session-helpers.sh"
@@ -256,6 +262,69 @@ toolkit)
   [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a resize: exit code $rc, not 1"; }
   returned "at a resize"
   check_movie "server killed at a resize"
+  ;;
+short)
+  sound="$work/pulse"
+  mkdir -m 700 "$sound"
+  cat >"$sound/default.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$sound/native
+load-module module-null-sink sink_name=tw_alone sink_properties=device.description=Alone
+load-module module-sine sink=tw_alone frequency=440
+set-default-source tw_alone.monitor
+PA
+  export PULSE_RUNTIME_PATH="$sound" PULSE_STATE_PATH="$sound" PULSE_SERVER="unix:$sound/native"
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=file:"$sound/log" \
+    -F "$sound/default.pa" || fail "no sound server of our own"
+  trap 'pulseaudio --kill 2>/dev/null || true; cleanup' EXIT
+  durations() {
+    for s in v:0 a:0; do
+      ffprobe -v error -select_streams "$s" -show_entries stream=duration -of csv=p=0 "$movie" 2>/dev/null |
+        tr -d ',\n'
+      echo -n " "
+    done
+  }
+  # The region window's time, how the recording ends, its length.
+  for case in "2.5 keys 0.15" "2.5 keys 0.6" "2.5 server 0.15" "2.5 server 0.6" "0.3 server 0.15"; do
+    read -r up end after <<<"$case"
+    name="region window up ${up}s, ended by the $end ${after}s after Return"
+    own_server
+    start_program
+    hold_combination
+    wait_for has_keyboard '^Screen$' || fail "$name: the region window did not take the keyboard"
+    # The output idles two seconds ahead of what it plays until a reader asks for less: the sound
+    # the input opened with the region window sends begins up to that long after it opened.
+    sleep "$up"
+    xdo key Return
+    sleep "$after"
+    if [ "$end" = keys ]; then
+      hold_combination
+      wait_for visible '^Tillowen' || fail "$name: the main window did not come back"
+      kill -TERM "$app"
+      wait_for_end 30
+      [ "$rc" = 0 ] || { cat "$work/err" >&2; fail "$name: exit code $rc, not 0"; }
+      kill_server
+    else
+      kill_server
+      wait_for_end 30
+      [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "$name: exit code $rc, not 1"; }
+    fi
+    no_memory_fault "$name"
+    read -r picture tone <<<"$(durations)"
+    echo "$name: picture ${picture:-none} s, sound ${tone:-none} s"
+    [ -n "$picture" ] || { cat "$work/err" >&2; fail "$name: no readable movie"; }
+    ! grep -q 'No sound came' "$work/err" || { cat "$work/err" >&2; fail "$name: says no sound came"; }
+    if [ -z "$tone" ] && [ "$up" != 2.5 ]; then
+      # Stopped before the input's first sound: the message says so.
+      grep -q "was captured after the recording ended" "$work/err" ||
+        { cat "$work/err" >&2; fail "$name: no sound, and the program does not say why"; }
+      rm -f "$movie"
+      continue
+    fi
+    [ -n "$tone" ] || { cat "$work/err" >&2; fail "$name: the movie has no sound"; }
+    awk -v p="$picture" -v t="$tone" 'BEGIN { exit !(t >= p - 0.05) }' ||
+      fail "$name: the sound (${tone} s) is shorter than the picture (${picture} s)"
+    rm -f "$movie"
+  done
   ;;
 *)
   fail "unknown case $mode"
