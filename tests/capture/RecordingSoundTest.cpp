@@ -5,8 +5,6 @@
 // after the program, inputs that go away.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include "app/Quorvane_Module.h"
 #include "recording/Main.h"
 #include "recording/screenWin.h"
+#include "tests/support/BusyLoops.h"
 
 using namespace platform;
 using namespace capturetest;
@@ -171,31 +170,17 @@ public:
     PinnedLoad() {
         CPU_ZERO(&saved_);
         sched_getaffinity(0, sizeof saved_, &saved_);
+        const auto cores = testsupport::AllowedCores(2);
         cpu_set_t use;
         CPU_ZERO(&use);
-        std::string cores;
-        for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c) {
-            if (CPU_ISSET(c, &saved_)) {
-                CPU_SET(c, &use);
-                cores += (n++ ? "," : "") + std::to_string(c);
-            }
+        for (const int c : cores) {
+            CPU_SET(c, &use);
         }
         PinThreads(use);
-        for (int i = 0; i < 4; ++i) {
-            auto p = std::make_unique<QProcess>();
-            // taskset runs the loop in its own process, so the kill below ends the loop itself;
-            // the loop ends by itself too, should the test end without its clean-up.
-            p->start("taskset", {"-c", QString::fromStdString(cores), "bash", "-c",
-                                 "while [ $SECONDS -lt 60 ]; do :; done"});
-            p->waitForStarted(3000);
-            loops_.push_back(std::move(p));
-        }
+        loops_.emplace(4, cores, 60);
     }
     ~PinnedLoad() {
-        for (auto& p : loops_) {
-            p->kill();
-            p->waitForFinished(3000);
-        }
+        loops_.reset();
         PinThreads(saved_);
     }
     PinnedLoad(const PinnedLoad&) = delete;
@@ -211,7 +196,7 @@ private:
     }
 
     cpu_set_t saved_;
-    std::vector<std::unique_ptr<QProcess>> loops_;
+    std::optional<testsupport::BusyLoops> loops_;
 };
 
 struct FlowCase {
@@ -236,15 +221,7 @@ TEST_P(SoundFromTheStart, TheSoundStartsWithThePictureAndNothingBeforeIsKept) {
     const auto marker = testapp::TempDir() / "marker.raw";
     Shell("ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=0.3:sample_rate=48000 -ac 1 -f s16le '" +
           marker.string() + "'");
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof all, &all);
-    std::string cores;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            cores += (cores.empty() ? "" : ",") + std::to_string(c);
-        }
-    }
+    const std::string cores = testsupport::CoreList(testsupport::AllowedCores());
     std::optional<PinnedLoad> load;
     if (GetParam().loaded) {
         load.emplace();

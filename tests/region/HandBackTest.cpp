@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
-#include <sched.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -32,6 +30,7 @@
 #include "recording/Main.h"
 #include "recording/monitorWin.h"
 #include "recording/screenWin.h"
+#include "tests/support/BusyLoops.h"
 #include "tests/support/CommandOutput.h"
 
 using namespace regiontest;
@@ -295,32 +294,11 @@ bool LiesInWorkArea(platform::Window& w, std::string* where = nullptr) {
 
 // Busy loops, `perCore` on each core the test may run on (all of them, unless the session is
 // pinned to some), ended with the object.
-class Load {
+class Load : public testsupport::BusyLoops {
 public:
-    explicit Load(int perCore = 1) {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-        if (cores <= 0) {
-            cores = std::max(1, std::atoi(Shell("nproc").c_str()));
-        }
-        for (int i = 0; i < cores * perCore; ++i) {
-            auto p = std::make_unique<QProcess>();
-            // Bounded by the longest test's time, should the test end without its clean-up.
-            p->start("bash", {"-c", "while [ $SECONDS -lt 300 ]; do :; done"});
-            p->waitForStarted(3000);
-            loops_.push_back(std::move(p));
-        }
-    }
-    ~Load() {
-        for (auto& p : loops_) {
-            p->kill();
-            p->waitForFinished(1000);
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> loops_;
+    explicit Load(int perCore = 1)
+        : BusyLoops(static_cast<int>(std::max<std::size_t>(1, testsupport::AllowedCores().size())) *
+                    perCore) {}
 };
 
 struct Act {
