@@ -69,11 +69,10 @@ void WatchForDisplayLoss() {
     if (!g_previous) {
         g_previous = qInstallMessageHandler(OnQtMessage);
     }
-    // A break found inside one of Qt's own Xlib calls (its flush as it processes events, a
-    // window's title, a cursor theme). Once the handler returns, Xlib tears the connection down,
-    // and Qt's next request on it writes through a buffer that is gone: the process cannot go on
-    // past that call, so it ends inside it, after the save. The call is Qt's, made on the GUI
-    // thread, where no lock of the platform is held across a call into Qt.
+    // A break found inside one of Qt's own Xlib calls (a window's title, a cursor from the cursor
+    // font, a flush). Once this returns, the call goes on and writes its request through a null
+    // pointer (libX11 1.8): the process cannot go on past that call, so it saves and ends inside
+    // it (DisplayLoss_p.h says why that is safe).
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->display()) {
         x11::X11Display::WatchForeignConnection(x11->display(), [] {

@@ -8,19 +8,25 @@
 // Where the save runs matters. The break is found inside some call to the display, deep in the
 // program's work: a frame being grabbed, a buffer being made for it, with locks of the platform
 // possibly held and threads (the encoder) waiting on them; the save waits for those threads. So
-// the save never runs inside the call that found the break, nor inside any library's callback.
-// Our own connection's loss is only noted there: from then on every call on it fails at once, the
-// callers unwind as from any failed call, and the save runs from the event loop, where no work of
-// the program is under way: the first of a call posted to the loop and the next timer to fire.
-// The program talks to Qt's connection only through xcb (shapes, window states), whose calls just
-// fail on a broken connection. Qt itself finds the break in its event processing, which is the
-// event loop's level, and ends the process right after: that report saves at once. Qt's own Xlib
-// calls on its connection (a flush as it processes events, a window's title, cursor themes) report
-// the break from inside the call, to Qt's Xlib handler, which would end the process with exit():
-// that report is taken over and saves at once too, inside the call. It cannot wait for the event
-// loop: Xlib tears the connection down when its handler returns, and Qt's next request on it
-// would write through a buffer that has gone. Those calls are Qt's, on the GUI thread, made with
-// no lock of the platform held.
+// wherever the process can go on past the call that found the break, the save runs from the event
+// loop, where no work of the program is under way, never inside that call nor inside the library
+// callback that reported it:
+// - Our own connection's loss is only noted in Xlib's callback: from then on every call on it
+//   fails at once, the callers unwind as from any failed call, and the save runs from the event
+//   loop: the first of a call posted to the loop and the next timer to fire.
+// - The program talks to Qt's connection only through xcb (shapes, window states), whose calls
+//   just fail on a broken connection, with no callback; the event loop meets the break next.
+// - Qt itself finds the break in its event processing, which is the event loop's level, and ends
+//   the process right after: that report saves at once.
+// One kind of call cannot be gone on past, and there the save runs inside Xlib's callback: Qt's
+// own Xlib calls on its connection (a window's title, a cursor from the cursor font, a flush).
+// They report the break from inside the call to Xlib's I/O error callback, where Qt's handler
+// would end the process with exit(). When the callback returns, the call goes on: a request that
+// met the break gets no room in Xlib's buffer and is written through a null pointer in that very
+// call (libX11 1.8), and Qt's later Xlib requests on the connection meet the same. So that report
+// saves and ends the process inside the callback. The save can run there: the call is Qt's, made
+// on the GUI thread with no lock of the platform held (none is held across a call into Qt), and
+// the work of the program under that call is never returned to.
 
 namespace platform {
 

@@ -47,11 +47,12 @@ public:
 
     // Another library's Xlib connection (`display` is its Display*, e.g. the toolkit's): when a
     // call on it finds it broken, `lost` runs in place of that library's I/O error handler and of
-    // Xlib's end of the process, on the thread of that call, once. When `lost` returns, Xlib tears
-    // the connection down, and a later request of that library on it may write through a buffer
-    // that has gone (libX11 1.8): unless the library makes no more requests, `lost` should end the
-    // process. The connection must stay open for the rest of the process (the watch is never taken
-    // back); watching it again replaces `lost`.
+    // Xlib's end of the process, on the thread of that call, once. When `lost` returns, the call
+    // goes on: a request that met the break gets no room in Xlib's buffer and is written through a
+    // null pointer in that very call, and so are the library's later requests on the connection
+    // (libX11 1.8): unless the library makes no more requests, `lost` should end the process.
+    // The connection must stay open for the rest of the process (the watch is never taken back);
+    // watching it again replaces `lost`.
     static void WatchForeignConnection(void* display, std::function<void()> lost);
 
     // Requests sent (or buffered to be sent) on this connection since it was opened: the

@@ -10,14 +10,23 @@
 //     recorded rectangle, which the first query gives F3 for (a width of 240). When that query
 //     returns, the program says so on standard error ("the query on Qt's connection returned"):
 //     the program has not ended inside it.
+//   tw_lost_display <X server pid> title
+//     on SIGUSR1 (sent during a recording), the event loop's next pass kills the server and then
+//     gives a window on screen a new title: Qt's own Xlib call (the title's WM_NAME) is the first
+//     call to meet the broken connection. The program says on standard error when it sets the
+//     title ("a window title is set on Qt's connection") and, should the call return, that it did
+//     ("the window title call returned").
 
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,13 +116,55 @@ extern "C" xcb_query_extension_reply_t* xcb_query_extension_reply(xcb_connection
     return reply;
 }
 
+namespace {
+volatile std::sig_atomic_t g_titleAsked = 0;
+
+void AskForTitle(int) {
+    g_titleAsked = 1;
+}
+
+// Watches, from the event loop, for SIGUSR1; then kills the server and sets a title with no
+// return to the event loop in between, which would find the break first. Before the kill, a
+// request through xcb takes the connection's socket back from Xlib, as any request of Qt's or the
+// program's through xcb does: a title set while Xlib still holds it (after the title of the last
+// window made, with no xcb request since) only adds its request to Xlib's buffer, and the event
+// loop meets the break instead.
+void SetTitleOnSignal() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (!g_titleAsked) {
+            return;
+        }
+        timer->stop();
+        QWindow* shown = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && w->handle()) {
+                shown = w;
+                break;
+            }
+        }
+        if (!shown) {
+            std::fprintf(stderr, "tw_lost_display: no window on screen to give a title\n");
+            return;
+        }
+        xcb_connection_t* connection = QtConnection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        KillServer();
+        std::fprintf(stderr, "tw_lost_display: a window title is set on Qt's connection\n");
+        shown->setTitle(shown->title() + QStringLiteral(" (retitled)"));
+        std::fprintf(stderr, "tw_lost_display: the window title call returned\n");
+    });
+    timer->start(20);
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 4) {
+    if (argc < 3) {
         return 2;
     }
     g_server = static_cast<pid_t>(std::atol(argv[1]));
     const std::string where = argv[2];
-    const int n = std::atoi(argv[3]);
+    const int n = argc > 3 ? std::atoi(argv[3]) : 0;
     if (where == "segment" && argc == 5) {
         tillowen::movie::RecordingEncoder::SetPictureDelayForTest(
             std::chrono::milliseconds(std::atol(argv[4])));
@@ -124,11 +175,16 @@ int main(int argc, char** argv) {
         });
     } else if (where == "shape" && argc == 4) {
         g_shapeQuery = n;
+    } else if (where == "title" && argc == 3) {
+        ::signal(SIGUSR1, AskForTitle);
     } else {
         return 2;
     }
     int args = 1;
     platform::Runtime runtime(args, argv, "Tillowen");
+    if (where == "title") {
+        SetTitleOnSignal();
+    }
     initialize();
     int rc = runtime.Run(_Startup);
     finalize();

@@ -21,11 +21,13 @@
 #     within five seconds of the server, with exit code 1, the movie holds the two frames made
 #     before, and the message says the server has gone.
 #   session_end_test.sh toolkit <tw_lost_display>
-#     The same X server killed inside a call the program makes on Qt's own connection: as a
-#     recording starts, before its first frame, and as F3 resizes the recorded rectangle under
-#     the camera frame. The call returns (the movie is saved from the event loop, not inside
-#     Xlib), the program ends within five seconds with exit code 1; the first leaves no movie and
-#     says why, the second leaves a readable movie.
+#     The same X server killed just before a call on Qt's own connection, which is the first to
+#     meet the break: the program's xcb calls as a recording starts, before its first frame, and
+#     as F3 resizes the recorded rectangle under the camera frame, which return (the movie is
+#     saved from the event loop, not inside Xlib); and Qt's own Xlib call as a window's title is
+#     set during a recording, inside which the program ends (Xlib could not go on past it). The
+#     program ends within five seconds with exit code 1 each time; the first leaves no movie and
+#     says why, the others leave a readable movie and say where.
 #   session_end_test.sh short <tillowen>
 #     Very short recordings with sound from an input nobody else reads (the monitor of an output
 #     that plays a tone, on a sound server of its own), the region window up until that input's
@@ -233,35 +235,58 @@ pool)
     { cat "$work/err" >&2; fail "server killed at a segment: the message says the server refused something"; }
   ;;
 toolkit)
-  # As the recording starts: the camera frame's query, before the first frame.
-  own_server
-  start_seamed_program shape 1
-  press_record seam
-  end_by_seam "as a recording starts"
-  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed as a recording starts: exit code $rc, not 1"; }
-  returned "as a recording starts"
-  if compgen -G "$HOME/Desktop/*.mov" >/dev/null; then
-    ls -l "$HOME/Desktop" >&2
-    fail "server killed as a recording starts: an empty movie stays in the save folder"
-  fi
-  ! grep -q 'the movie is saved' "$work/err" ||
-    { cat "$work/err" >&2; fail "server killed as a recording starts: the program says the movie is saved"; }
-  grep -q 'before the recording.s first frame' "$work/err" ||
-    { cat "$work/err" >&2; fail "server killed as a recording starts: the message does not say what happened"; }
-
-  # As F3 resizes the rectangle the camera frame surrounds.
-  own_server
-  start_seamed_program shape 2
-  press_record
-  wait_for test -e "$movie" || fail "the recording did not start"
-  sleep 1.5
-  # Held until the server goes: however slow the capture loop's passes, one of them sees it. The
-  # server may go before xdotool is done with it.
-  xdo keydown F3 2>/dev/null || true
-  end_by_seam "at a resize"
-  [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed at a resize: exit code $rc, not 1"; }
-  returned "at a resize"
-  check_movie "server killed at a resize"
+  # Each row: the seam's arguments | what makes the call that meets the broken connection | where
+  # the program ends (after: the call returns and the event loop saves; inside: Qt's Xlib call
+  # cannot go on, and the save runs inside it) | the movie left | the case.
+  rows=(
+    "shape 1|the Return that starts a recording|after|none|as a recording starts"
+    "shape 2|F3|after|kept|at a resize"
+    "title|a window title|inside|kept|at a window title"
+  )
+  for row in "${rows[@]}"; do
+    IFS='|' read -r seam call ends left case <<<"$row"
+    own_server
+    # shellcheck disable=SC2086
+    start_seamed_program $seam
+    if [ "$call" = "the Return that starts a recording" ]; then
+      press_record seam
+    else
+      press_record
+      wait_for test -e "$movie" || fail "$case: the recording did not start"
+      sleep 1.5
+      if [ "$call" = F3 ]; then
+        # Held until the server goes: however slow the capture loop's passes, one of them sees
+        # it. The server may go before xdotool is done with it.
+        xdo keydown F3 2>/dev/null || true
+      else
+        kill -USR1 "$app"
+      fi
+    fi
+    end_by_seam "$case"
+    [ "$rc" = 1 ] || { cat "$work/err" >&2; fail "server killed $case: exit code $rc, not 1"; }
+    if [ "$ends" = after ]; then
+      returned "$case"
+    else
+      grep -q "a window title is set on Qt's connection" "$work/err" ||
+        { cat "$work/err" >&2; fail "server killed $case: the window title was not set"; }
+      ! grep -q "the window title call returned" "$work/err" ||
+        { cat "$work/err" >&2; fail "server killed $case: the title call returned, so it was not the one to meet the break"; }
+    fi
+    if [ "$left" = none ]; then
+      if compgen -G "$HOME/Desktop/*.mov" >/dev/null; then
+        ls -l "$HOME/Desktop" >&2
+        fail "server killed $case: an empty movie stays in the save folder"
+      fi
+      ! grep -q 'the movie is saved' "$work/err" ||
+        { cat "$work/err" >&2; fail "server killed $case: the program says the movie is saved"; }
+      grep -q 'before the recording.s first frame' "$work/err" ||
+        { cat "$work/err" >&2; fail "server killed $case: the message does not say what happened"; }
+    else
+      grep -qF "the movie is saved: $movie" "$work/err" ||
+        { cat "$work/err" >&2; fail "server killed $case: the program does not say where the movie is saved"; }
+      check_movie "server killed $case"
+    fi
+  done
   ;;
 short)
   sound="$work/pulse"
