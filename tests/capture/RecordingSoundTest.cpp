@@ -247,6 +247,47 @@ INSTANTIATE_TEST_SUITE_P(Machine, SoundFromTheStart,
                          ::testing::Values(FlowCase{"Calm", false}, FlowCase{"Loaded", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An output's monitor that nobody else reads: the output idles two seconds ahead of what it plays
+// until a reader asks for less, so the sound of the input opened with the region window flows once
+// that window has been up as long. From then on a recording of any length, on a calm or a busy
+// machine, has the sound heard up to its stop, as long as its picture.
+struct AloneCase {
+    const char* name;
+    int lengthMs;
+    bool loaded;
+    friend void PrintTo(const AloneCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AnInputNobodyElseReads : public ::testing::TestWithParam<AloneCase> {};
+
+TEST_P(AnInputNobodyElseReads, KeepsTheSoundUpToTheStop) {
+    PrivateSoundServer server("load-module module-null-sink sink_name=tw_alone\n"
+                              "load-module module-sine sink=tw_alone frequency=440\n"
+                              "set-default-source tw_alone.monitor");
+    if (!server.Start()) {
+        GTEST_SKIP() << "no PulseAudio to start";
+    }
+    testapp::StartProgram();
+    Main::Instance()->SetUpSoundGrabber();
+    CaptureModule::CaptureSettings = "";
+    std::optional<PinnedLoad> load;
+    if (GetParam().loaded) {
+        load.emplace();
+    }
+    const Take take = Record(
+        std::chrono::milliseconds(GetParam().lengthMs), [] { testsupport::Pump(2500); },
+        [&] { load.reset(); });
+    EXPECT_EQ(take.messages, std::vector<std::string>{});
+    ASSERT_GT(take.sound, 0);
+    EXPECT_NEAR(take.sound, take.picture, 0.05);
+    EXPECT_TRUE(PeaksAt440(take.samples, 48000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, AnInputNobodyElseReads,
+                         ::testing::Values(AloneCase{"Short", 150, false},
+                                           AloneCase{"LoadedTwoSeconds", 2000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The picture starts at the Return whatever the input takes to send its first sound: nothing on
 // the main thread waits for it. The sound joins at its true time and runs to the stop.
 TEST(RecordingSound, AnInputSlowToWakeKeepsNoPictureWaiting) {
