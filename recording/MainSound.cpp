@@ -33,7 +33,7 @@ void Main::CheckAudio() {
     if (!audioGrabber || !audioGrabber->AudioDevice().empty()) {
         return;
     }
-    const auto devices = audioGrabber->AudioDeviceList();
+    const auto devices = audioGrabber->RefreshAudioDeviceList();
     if (!devices.empty()) {
         audioGrabber->SetAudioDevice(devices.front());
     }

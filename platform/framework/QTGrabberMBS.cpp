@@ -81,7 +81,8 @@ struct QTGrabberMBS::Impl {
     bool started = false;
     fs::path placeholder; // the empty file CreateEmptyMovie made, until the movie replaces it
     std::vector<std::string> failures;
-    // The inputs of the last AudioDeviceList, so that an input chosen from it is named as listed.
+    // The inputs the last RefreshAudioDeviceList found, so that an input chosen from them is named as
+    // listed.
     std::vector<pulse::SoundSource> listed;
 };
 
@@ -118,8 +119,12 @@ void QTGrabberMBS::SetAudioDevice(const std::string& name) {
     }
 }
 
-std::vector<std::string> QTGrabberMBS::AudioDeviceList() const {
+std::vector<std::string> QTGrabberMBS::RefreshAudioDeviceList() {
     impl_->listed = pulse::SoundServer::Sources();
+    return AudioDeviceList();
+}
+
+std::vector<std::string> QTGrabberMBS::AudioDeviceList() const {
     std::vector<std::string> names;
     for (const auto& s : impl_->listed) {
         names.push_back(s.name);

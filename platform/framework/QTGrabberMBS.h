@@ -25,10 +25,14 @@ public:
 
     // The chosen input's name; empty when none is chosen.
     std::string AudioDevice() const;
-    // Chooses an input by its server name; one of the last AudioDeviceList is named in messages as
-    // the sound settings list shows it.
+    // Chooses an input by its server name; one of those the last RefreshAudioDeviceList found is
+    // named in messages as the sound settings list shows it.
     void SetAudioDevice(const std::string& name);
-    // The input names, item 0 first.
+    // Asks the sound server for its inputs, within a second, on the calling thread, and keeps them
+    // for AudioDeviceList and SetAudioDevice. Returns their names, item 0 (the default input)
+    // first; none when the server lists none or does not answer.
+    std::vector<std::string> RefreshAudioDeviceList();
+    // The names of the inputs the last RefreshAudioDeviceList found, item 0 first; asks nothing.
     std::vector<std::string> AudioDeviceList() const;
 
     // The settings as opaque text, restored as given.

@@ -71,14 +71,23 @@ bool KeyboardBackIn(const platform::Window& w) {
         3000);
 }
 
+// Runs xdotool with the arguments; a call that fails fails the test with what xdotool said.
+bool Xdotool(const std::string& args) {
+    const auto result = testsupport::RunCommand("xdotool " + args + " 2>&1");
+    if (!result.Succeeded()) {
+        ADD_FAILURE() << "xdotool " << args << " failed (exit status " << result.status
+                      << "): " << result.output;
+    }
+    return result.Succeeded();
+}
+
 // Gives the window the keyboard as a click on it would, and waits until the manager says so.
 bool Activate(const platform::Window& w) {
-    testsupport::CommandOutput("xdotool windowactivate " + std::to_string(w.Handle()) + " 2>&1");
-    return KeyboardBackIn(w);
+    return Xdotool("windowactivate " + std::to_string(w.Handle())) && KeyboardBackIn(w);
 }
 
 void Key(const std::string& key) {
-    testsupport::CommandOutput("xdotool key " + key);
+    Xdotool("key " + key);
 }
 
 // Whether the window carries the program's own icon (128 by 128 pixels) for task bars to show.
@@ -154,18 +163,15 @@ TEST_F(DialogStacking, SetActionKeysStaysOverTheMainWindow) {
             const char* what;
             std::function<void()> act;
         } acts[] = {
-            {"after the start/stop keys",
-             [] { testsupport::CommandOutput("xdotool keydown ctrl alt sleep 0.3 keyup ctrl alt 2>&1"); }},
+            {"after the start/stop keys", [] { Xdotool("keydown ctrl alt sleep 0.3 keyup ctrl alt"); }},
             {"after the hand-back to the main window",
              [&] {
                  platform::MemoryBlock psn(8);
                  psn.SetUInt64Value(0, main->Handle());
                  platform::SetFrontProcess(psn);
              }},
-            {"after the main window was activated",
-             [&] { testsupport::CommandOutput("xdotool windowactivate " + mainId + " 2>&1"); }},
-            {"after the main window was raised",
-             [&] { testsupport::CommandOutput("xdotool windowraise " + mainId + " 2>&1"); }},
+            {"after the main window was activated", [&] { Xdotool("windowactivate " + mainId); }},
+            {"after the main window was raised", [&] { Xdotool("windowraise " + mainId); }},
         };
         for (const auto& a : acts) {
             a.act();

@@ -17,19 +17,8 @@ prefs="$XDG_CONFIG_HOME/Tillowen Prefs"
 movie="$work/Clip.mov"
 ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10 -t 2 -c:v mjpeg "$movie"
 
-# Starts the program with SIGINT and SIGHUP at their defaults (a script's background job has
-# SIGINT ignored); $main is its main window, $menu the height of the main window's menu bar.
-start_program() {
-  env --default-signal=INT,HUP "$exe" "$@" 2>"$work/err" & app=$!
-  pids+=($app)
-  main=$(main_window) || fail "$case_name: the main window did not show"
-  sleep 0.5
-  activate "$main" || fail "$case_name: the main window does not get the keyboard"
-  local height
-  height=$(xdo getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
-  menu=$((height - 372))
-}
-advanced() { click "$main" 14 $((359 + menu)); }
+# The program's standard error, where it says which signal it saw.
+program_err="$work/err"
 
 start_stop_keys() {
   advanced

@@ -96,6 +96,9 @@ TEST(MainSound, CheckAudioChoosesTheFirstInputOnlyWhenNoneIsChosen) {
     grabber.SetAudioDevice("");
     main->CheckAudio();
     EXPECT_EQ(grabber.AudioDevice(), "tw_sine.monitor"); // the default input comes first
+    // The inputs it asked the server for are kept, so the choice is named as the server lists it.
+    ASSERT_FALSE(grabber.AudioDeviceList().empty());
+    EXPECT_EQ(grabber.AudioDeviceList().front(), "tw_sine.monitor");
     grabber.SetAudioDevice("tw_play.monitor");
     main->CheckBox4_Action();
     EXPECT_EQ(grabber.AudioDevice(), "tw_play.monitor");
@@ -166,7 +169,7 @@ TEST(MainSound, SettingsSayThatNoInputWasFound) {
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     auto main = StartMain();
     ASSERT_NE(main->audioGrabber, nullptr);
-    ASSERT_EQ(main->audioGrabber->AudioDeviceList(), std::vector<std::string>{});
+    ASSERT_EQ(main->audioGrabber->RefreshAudioDeviceList(), std::vector<std::string>{});
     CaptureModule::CaptureSettings = "";
     moviestest::DialogAnswerer answerer;
     main->BevelButton1_Action();

@@ -19,18 +19,6 @@ exe="$work/app/tillowen"
 gone() { ! xdo search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 hold() { xdo keydown "$@"; sleep 0.3; xdo keyup "$@"; }
 
-start_program() {
-  "$exe" & app=$!; pids+=($app)
-  main=$(main_window) || fail "no main window"
-  sleep 0.5
-  activate "$main" || fail "the main window does not get the keyboard"
-  # "Advanced:" opens the part with "Action Keys..."; the menu bar lies above the controls.
-  local height
-  height=$(xdo getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
-  menu=$((height - 372))
-  click "$main" 14 $((359 + menu))
-}
-
 quit_program() {
   activate "$main" || fail "the main window does not get the keyboard"
   xdo key ctrl+q
@@ -119,6 +107,7 @@ check() {
 }
 
 start_program
+advanced # opens the part with "Action Keys..."
 edit_key 0 f1_size
 edit_key 1 f2_hidden
 check "F1 then F2" "$(record F1 F2)" 5 1
@@ -138,6 +127,7 @@ wait_for gone "Cursor List" || fail "the cursor was not taken"
 quit_program
 
 start_program
+advanced # opens the part with "Action Keys..."
 check "F2 after a restart" "$(record F2)" 100 0
 edit_key 1 unchanged
 check "F2 set again" "$(record F2)" 100 0

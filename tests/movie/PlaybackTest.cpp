@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace tillowen::movie {
@@ -55,16 +57,21 @@ protected:
 };
 
 TEST_F(MoviePlaying, HandsOutEveryPictureFromTheStartInOrderAndEnds) {
+    // At half speed each of the ten pictures is due for 200 ms: a busy machine, even under
+    // ThreadSanitizer, drops some at most (at four times the speed, 25 ms each, it dropped six).
     const TimeValue start = movie->secondsToTime(1.0);
-    auto playback = play(start, 4.0);
+    auto playback = play(start, 0.5);
     ASSERT_TRUE(waitForEnd());
     EXPECT_FALSE(playback->hasSound()); // sound plays at its own speed only
     std::lock_guard lock(got.mutex);
     ASSERT_FALSE(got.times.empty());
     EXPECT_EQ(got.times.front(), start);
-    EXPECT_TRUE(std::is_sorted(got.times.begin(), got.times.end()));
+    EXPECT_TRUE(std::adjacent_find(got.times.begin(), got.times.end(), std::greater_equal<>()) ==
+                got.times.end())
+        << "not one picture a time, in time order";
+    // Late pictures are dropped, not all of them; those handed out are at their own times.
     EXPECT_LE(got.times.size(), 10u);
-    // Pictures late on a busy machine are dropped; those handed out are at their own times.
+    EXPECT_GE(got.times.size(), 5u);
     const TimeValue each = movie->secondsToTime(0.1);
     for (TimeValue t : got.times) {
         EXPECT_EQ(t % each, 0) << t;

@@ -103,3 +103,21 @@ activate() {
   done
   return 1
 }
+
+# Starts the program $exe with the arguments and waits until its main window is up with the
+# keyboard, failing (naming $case_name, where the script sets one) otherwise. SIGINT and SIGHUP
+# are at their defaults (a script's background job has SIGINT ignored); its standard error goes to
+# $program_err where the script sets it. Sets $app, the program's process, $main, its main window,
+# and $menu, the height of the main window's menu bar: the window is 372 pixels high without it.
+start_program() {
+  env --default-signal=INT,HUP "$exe" "$@" 2>"${program_err:-/dev/stderr}" & app=$!
+  pids+=($app)
+  main=$(main_window) || fail "${case_name:+$case_name: }the main window did not show"
+  sleep 0.5
+  activate "$main" || fail "${case_name:+$case_name: }the main window does not get the keyboard"
+  local height
+  height=$(xdo getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
+  menu=$((height - 372))
+}
+# Opens the main window's "Advanced:" part, with "Action Keys..." and "Start/Stop Keys...".
+advanced() { click "$main" 14 $((359 + menu)); }
