@@ -511,11 +511,34 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
 // The keyboard follows the mouse on a machine busy on the cores the test desktop runs on
 // (region.RestingPointerUnderLoad.*): the pointer rests on the program recorded while the
 // program's windows come and go and the manager moves and re-tiles them under it. None of that is
-// the user's act: each recording runs until it is stopped.
-TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
+// the user's act: each recording runs until it is stopped, wherever the keyboard was when the
+// start/stop keys opened the region window: with another program (the one under the pointer), with
+// the program's own main window (as after the program starts), or with no window (a window closed
+// under the resting pointer: a manager following the mouse leaves the keys to whatever window is
+// under it, and moves them only when the pointer moves).
+namespace {
+
+struct Start {
+    enum Where { AnotherProgram, OurWindow, NoWindow };
+    const char* name;
+    Where where;
+};
+
+class RestingPointer : public HandBack, public ::testing::WithParamInterface<Start> {};
+
+std::ostream& operator<<(std::ostream& os, const Start& s) {
+    return os << s.name;
+}
+
+} // namespace
+
+TEST_P(RestingPointer, RecordingsRunUntilStopped) {
+    const Start& start = GetParam();
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    auto* x = platform::X11();
+    ASSERT_NE(x, nullptr);
     Load load(4);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("recording " + std::to_string(i + 1));
@@ -528,11 +551,51 @@ TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
             auto at = place.find(label);
             return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + label.size());
         };
-        const int x = read("Absolute upper-left X:") + read("Width:") / 2;
-        const int y = read("Absolute upper-left Y:") + read("Height:") / 2;
-        ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)));
-        OpenOver(other);
-        ASSERT_FALSE(HasFailure());
+        const std::string centre = std::to_string(read("Absolute upper-left X:") + read("Width:") / 2) + " " +
+                                   std::to_string(read("Absolute upper-left Y:") + read("Height:") / 2);
+        // The pointer rests on the other program, which has the keyboard.
+        ASSERT_TRUE(Xdo("mousemove " + centre));
+        ASSERT_TRUE(other.Activate());
+        switch (start.where) {
+        case Start::AnotherProgram:
+            break;
+        case Start::OurWindow:
+            // Chosen as a task bar chooses it; the pointer stays where it was.
+            ASSERT_TRUE(WaitFor([&] { return main->Visible(); }, 15000));
+            ASSERT_TRUE(Xdo("windowactivate " + std::to_string(main->Handle())));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return x->processes.GetFrontProcess() == main->Handle() &&
+                           x->processes.FocusIsIn(main->Handle());
+                },
+                10000))
+                << other.Describe();
+            break;
+        case Start::NoWindow: {
+            // A window over the other program takes the keyboard and closes under the pointer. The
+            // manager hands the keyboard to the window focused or mapped last: the monitor, mapped
+            // again since, which takes none, so the keys go to the window under the pointer.
+            OtherProgram closing("closing", read("Absolute upper-left X:"));
+            ASSERT_TRUE(closing.Started());
+            ASSERT_TRUE(WaitFor([&] { return closing.Shown(); }, 10000));
+            ASSERT_TRUE(closing.Activate());
+            monitor->HideForAWhile();
+            ASSERT_TRUE(WaitFor([&] { return !Viewable(*monitor); }));
+            monitor->ComeBack();
+            ASSERT_TRUE(WaitFor([&] { return Viewable(*monitor); }));
+            break;
+        }
+        }
+        if (start.where == Start::NoWindow) {
+            ASSERT_TRUE(WaitFor(
+                [&] { return x->processes.KeyboardFocus() == 0 && x->processes.GetFrontProcess() == 0; },
+                10000))
+                << "the keyboard did not go to no window; " << other.Describe();
+        }
+        Pump(300);
+        main->StartRecord();
+        ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
+        Pump(400);
         ASSERT_TRUE(Xdo("key Return"));
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
         // Long enough for the manager to have settled on a loaded machine.
@@ -544,6 +607,12 @@ TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
         Pump(300);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, RestingPointer,
+                         ::testing::Values(Start{"with_another_program", Start::AnotherProgram},
+                                           Start{"with_our_window", Start::OurWindow},
+                                           Start{"with_no_window", Start::NoWindow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
 // each runs until it is stopped.
