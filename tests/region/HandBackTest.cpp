@@ -545,8 +545,12 @@ TEST_P(RestingPointer, RecordingsRunUntilStopped) {
         OtherProgram other;
         ASSERT_TRUE(other.Started());
         ASSERT_TRUE(WaitFor([&] { return other.Shown(); }, 10000));
+        // Looked for again should the search miss it as other windows come and go (xwininfo asks
+        // for a click without a window).
+        unsigned long otherWindow = 0;
+        ASSERT_TRUE(WaitFor([&] { return (otherWindow = other.Window()) != 0; }));
         // A tiling manager puts the program where there is room.
-        const std::string place = Shell("xwininfo -id " + std::to_string(other.Window()));
+        const std::string place = Shell("xwininfo -id " + std::to_string(otherWindow));
         auto read = [&](const std::string& label) {
             auto at = place.find(label);
             return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + label.size());
@@ -604,6 +608,9 @@ TEST_P(RestingPointer, RecordingsRunUntilStopped) {
         main->StopRecording = true;
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }, 15000));
+        // The main window and the new movie back, the movie with the keyboard: a busy manager
+        // that handed it over late would take it from where the next start puts it.
+        ASSERT_TRUE(WaitFor([&] { return main->Visible() && Viewable(*main) && MovieShown(true); }, 15000));
         Pump(300);
     }
 }
