@@ -575,26 +575,36 @@ TEST_P(RestingPointer, RecordingsRunUntilStopped) {
                 10000))
                 << other.Describe();
             break;
-        case Start::NoWindow: {
+        case Start::NoWindow:
             // A window over the other program takes the keyboard and closes under the pointer. The
-            // manager hands the keyboard to the window focused or mapped last: the monitor, mapped
-            // again since, which takes none, so the keys go to the window under the pointer.
-            OtherProgram closing("closing", read("Absolute upper-left X:"));
-            ASSERT_TRUE(closing.Started());
-            ASSERT_TRUE(WaitFor([&] { return closing.Shown(); }, 10000));
-            ASSERT_TRUE(closing.Activate());
-            monitor->HideForAWhile();
-            ASSERT_TRUE(WaitFor([&] { return !Viewable(*monitor); }));
-            monitor->ComeBack();
-            ASSERT_TRUE(WaitFor([&] { return Viewable(*monitor); }));
-            break;
-        }
-        }
-        if (start.where == Start::NoWindow) {
-            ASSERT_TRUE(WaitFor(
-                [&] { return x->processes.KeyboardFocus() == 0 && x->processes.GetFrontProcess() == 0; },
-                10000))
+            // manager hands the keyboard to the window focused or managed last: the monitor, taken
+            // in again since (withdrawn and mapped, as each start does), which takes none, so the
+            // keys go to the window under the pointer. A busy manager may still put a window of
+            // ours ahead of it: the user then does it again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                {
+                    ASSERT_TRUE(other.Activate());
+                    OtherProgram closing("closing", read("Absolute upper-left X:"));
+                    ASSERT_TRUE(closing.Started());
+                    ASSERT_TRUE(WaitFor([&] { return closing.Shown(); }, 10000));
+                    ASSERT_TRUE(closing.Activate());
+                    monitor->HideForAWhile();
+                    ASSERT_TRUE(WaitFor([&] { return !Viewable(*monitor) && !Framed(*monitor); }, 10000));
+                    monitor->ComeBack();
+                    ASSERT_TRUE(WaitFor([&] { return Viewable(*monitor) && Framed(*monitor); }, 10000));
+                }
+                if (WaitFor(
+                        [&] {
+                            return x->processes.KeyboardFocus() == 0 && x->processes.GetFrontProcess() == 0;
+                        },
+                        5000)) {
+                    break;
+                }
+            }
+            ASSERT_EQ(x->processes.KeyboardFocus(), 0u)
                 << "the keyboard did not go to no window; " << other.Describe();
+            ASSERT_EQ(x->processes.GetFrontProcess(), 0u) << other.Describe();
+            break;
         }
         Pump(300);
         main->StartRecord();
@@ -609,8 +619,15 @@ TEST_P(RestingPointer, RecordingsRunUntilStopped) {
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }, 15000));
         // The main window and the new movie back, the movie with the keyboard: a busy manager
-        // that handed it over late would take it from where the next start puts it.
+        // that handed it over late would take it from where the next start puts it. The user
+        // closes the movie, so that each start finds the program as the first did.
         ASSERT_TRUE(WaitFor([&] { return main->Visible() && Viewable(*main) && MovieShown(true); }, 15000));
+        for (int w = platform::WindowCount() - 1; w >= 0; --w) {
+            if (auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w))) {
+                movie->Close();
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] { return !MovieShown(); }));
         Pump(300);
     }
 }
