@@ -22,6 +22,10 @@ namespace {
 
 // An offer of the keyboard this soon after the pointer entered the window follows the pointer.
 constexpr qint64 kCrossingMs = 1000;
+// How long a window manager may take, on a busy machine, to move the keyboard after a window of
+// ours maps or goes: it offers the keyboard to a view as the view maps, or as the window that had
+// the keyboard goes (the region window, as a recording starts).
+constexpr qint64 kSettleMs = 3000;
 // What one act of the user sets off (a click, the window manager's offer that follows it, the
 // program becoming active) raises one activation.
 constexpr qint64 kOneActMs = 1000;
@@ -69,6 +73,10 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            CameOrWent();
+        }
         // Only the user clicks (a press that came from the X server, seen once however far it
         // travels up the widgets).
         if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && watched->isWidgetType()) {
@@ -107,6 +115,16 @@ public:
             }
             return false;
         }
+        if (kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY) {
+            // The manager maps a window of ours, or withdraws it, late on a busy machine.
+            const std::uint32_t window =
+                kind == XCB_MAP_NOTIFY ? reinterpret_cast<const xcb_map_notify_event_t*>(event)->window
+                                       : reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+            if (QWidget::find(static_cast<WId>(window))) {
+                CameOrWent();
+            }
+            return false;
+        }
         if (kind != XCB_CLIENT_MESSAGE) {
             return false;
         }
@@ -142,6 +160,12 @@ private:
         }
         return FrontWindow();
     }
+
+    // A window of ours has come or gone: the manager may move the keyboard now.
+    void CameOrWent() { sinceChanged_.start(); }
+
+    // Whether the manager may still be moving the keyboard after a window of ours came or went.
+    bool Settling() const { return sinceChanged_.isValid() && sinceChanged_.elapsed() < kSettleMs; }
 
     void Changed(Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
@@ -214,11 +238,14 @@ private:
     }
 
     // A view chosen in a task bar or with the window manager's keys is the user bringing the
-    // program forward. The manager also offers it the keyboard by itself: as it maps while the
-    // keyboard is handed back, when the program the user worked in was minimised or closed (the
-    // keyboard has to go somewhere), or because the pointer came in (the keyboard follows the
-    // mouse); those are not counted. While the keyboard is handed back, an offer counts once the
-    // manager has settled, and never to a window the program mapped without the keyboard.
+    // program forward. The manager also offers it the keyboard by itself: as it maps, or as the
+    // window of ours that had the keyboard goes (the region window as a recording starts, with
+    // the keyboard in the program or in no window before: nothing is handed back then), when the
+    // program the user worked in was minimised or closed (the keyboard has to go somewhere), or
+    // because the pointer came in (the keyboard follows the mouse); those are not counted. While
+    // the keyboard is handed back, an offer counts once the manager has settled, and never to a
+    // window the program mapped without the keyboard; otherwise once the manager has had time to
+    // carry out the last coming or going of a window of ours.
     void Offered(std::uint64_t window) {
         Window* w = WindowWithHandle(window);
         auto* x = X11();
@@ -230,7 +257,8 @@ private:
         // offered it as the manager maps it, or as another window of ours goes; on a busy machine
         // that comes late, after the keyboard has rested with the program the user works in.
         if (FollowsThePointer(*w, window) ||
-            (FrontHandBack::Running() && (!FrontHandBack::Rested() || w->impl().shownWithoutKeyboard))) {
+            (FrontHandBack::Running() && (!FrontHandBack::Rested() || w->impl().shownWithoutKeyboard)) ||
+            (!FrontHandBack::Running() && Settling())) {
             FrontHandBack::NotChosen();
             return;
         }
@@ -268,6 +296,7 @@ private:
     QPoint enteredAt_;          // where the pointer was then
     QElapsedTimer sinceEntered_;
     QElapsedTimer sinceActivated_;
+    QElapsedTimer sinceChanged_; // since a window of ours last came or went
 };
 
 } // namespace

@@ -489,28 +489,105 @@ TEST_F(HandBack, ThePointerPassingOverTheMonitorLeavesTheRecording) {
 // The keyboard follows the mouse on a machine busy on the cores the test desktop runs on
 // (region.RestingPointerUnderLoad.*): the pointer rests on the program recorded while the
 // program's windows come and go and the manager moves and re-tiles them under it. None of that is
-// the user's act: each recording runs until it is stopped.
-TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
+// the user's act: each recording runs until it is stopped, wherever the keyboard was when the
+// start/stop keys opened the region window: with another program (the one under the pointer), with
+// the program's own main window (as after the program starts), or with no window (a window closed
+// under the resting pointer: a manager following the mouse leaves the keys to whatever window is
+// under it, and moves them only when the pointer moves).
+namespace {
+
+struct Start {
+    enum Where { AnotherProgram, OurWindow, NoWindow };
+    const char* name;
+    Where where;
+};
+
+class RestingPointer : public HandBack, public ::testing::WithParamInterface<Start> {};
+
+std::ostream& operator<<(std::ostream& os, const Start& s) {
+    return os << s.name;
+}
+
+} // namespace
+
+TEST_P(RestingPointer, RecordingsRunUntilStopped) {
+    const Start& start = GetParam();
     auto monitor = monitorWin::Instance();
     monitor->Show();
     ASSERT_TRUE(WaitFor([&] { return monitor->Visible(); }));
+    auto* x = platform::X11();
+    ASSERT_NE(x, nullptr);
     Load load(4);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("recording " + std::to_string(i + 1));
         OtherProgram other;
         ASSERT_TRUE(other.Started());
         ASSERT_TRUE(WaitFor([&] { return other.Shown(); }, 10000));
+        // Looked for again should the search miss it as other windows come and go (xwininfo asks
+        // for a click without a window).
+        unsigned long otherWindow = 0;
+        ASSERT_TRUE(WaitFor([&] { return (otherWindow = other.Window()) != 0; }));
         // A tiling manager puts the program where there is room.
-        const std::string place = Shell("xwininfo -id " + std::to_string(other.Window()));
+        const std::string place = Shell("xwininfo -id " + std::to_string(otherWindow));
         auto read = [&](const std::string& label) {
             auto at = place.find(label);
             return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + label.size());
         };
-        const int x = read("Absolute upper-left X:") + read("Width:") / 2;
-        const int y = read("Absolute upper-left Y:") + read("Height:") / 2;
-        ASSERT_TRUE(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)));
-        OpenOver(other);
-        ASSERT_FALSE(HasFailure());
+        const std::string centre = std::to_string(read("Absolute upper-left X:") + read("Width:") / 2) + " " +
+                                   std::to_string(read("Absolute upper-left Y:") + read("Height:") / 2);
+        // The pointer rests on the other program, which has the keyboard.
+        ASSERT_TRUE(Xdo("mousemove " + centre));
+        ASSERT_TRUE(other.Activate());
+        switch (start.where) {
+        case Start::AnotherProgram:
+            break;
+        case Start::OurWindow:
+            // Chosen as a task bar chooses it; the pointer stays where it was.
+            ASSERT_TRUE(WaitFor([&] { return main->Visible(); }, 15000));
+            ASSERT_TRUE(Xdo("windowactivate " + std::to_string(main->Handle())));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return x->processes.GetFrontProcess() == main->Handle() &&
+                           x->processes.FocusIsIn(main->Handle());
+                },
+                10000))
+                << other.Describe();
+            break;
+        case Start::NoWindow:
+            // A window over the other program takes the keyboard and closes under the pointer. The
+            // manager hands the keyboard to the window focused or managed last: the monitor, taken
+            // in again since (withdrawn and mapped, as each start does), which takes none, so the
+            // keys go to the window under the pointer. A busy manager may still put a window of
+            // ours ahead of it: the user then does it again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                {
+                    ASSERT_TRUE(other.Activate());
+                    OtherProgram closing("closing", read("Absolute upper-left X:"));
+                    ASSERT_TRUE(closing.Started());
+                    ASSERT_TRUE(WaitFor([&] { return closing.Shown(); }, 10000));
+                    ASSERT_TRUE(closing.Activate());
+                    monitor->HideForAWhile();
+                    ASSERT_TRUE(WaitFor([&] { return !Viewable(*monitor) && !Framed(*monitor); }, 10000));
+                    monitor->ComeBack();
+                    ASSERT_TRUE(WaitFor([&] { return Viewable(*monitor) && Framed(*monitor); }, 10000));
+                }
+                if (WaitFor(
+                        [&] {
+                            return x->processes.KeyboardFocus() == 0 && x->processes.GetFrontProcess() == 0;
+                        },
+                        5000)) {
+                    break;
+                }
+            }
+            ASSERT_EQ(x->processes.KeyboardFocus(), 0u)
+                << "the keyboard did not go to no window; " << other.Describe();
+            ASSERT_EQ(x->processes.GetFrontProcess(), 0u) << other.Describe();
+            break;
+        }
+        Pump(300);
+        main->StartRecord();
+        ASSERT_TRUE(WaitFor([&] { return screenWin::Instance()->Visible(); }));
+        Pump(400);
         ASSERT_TRUE(Xdo("key Return"));
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Stop"; }));
         // Long enough for the manager to have settled on a loaded machine.
@@ -519,9 +596,25 @@ TEST_F(HandBack, RecordingsUnderTheRestingPointerRunUntilStopped) {
         main->StopRecording = true;
         ASSERT_TRUE(WaitFor([&] { return main->PushButton1->Caption() == "Record"; }, 15000));
         ASSERT_TRUE(WaitFor([&] { return main->Timer2->Mode() == 2; }, 15000));
+        // The main window and the new movie back, the movie with the keyboard: a busy manager
+        // that handed it over late would take it from where the next start puts it. The user
+        // closes the movie, so that each start finds the program as the first did.
+        ASSERT_TRUE(WaitFor([&] { return main->Visible() && Viewable(*main) && MovieShown(true); }, 15000));
+        for (int w = platform::WindowCount() - 1; w >= 0; --w) {
+            if (auto movie = std::dynamic_pointer_cast<MovieW>(platform::WindowAt(w))) {
+                movie->Close();
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] { return !MovieShown(); }));
         Pump(300);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, RestingPointer,
+                         ::testing::Values(Start{"with_another_program", Start::AnotherProgram},
+                                           Start{"with_our_window", Start::OurWindow},
+                                           Start{"with_no_window", Start::NoWindow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Recordings started and left to run on a machine busy on every core, with the monitor shown:
 // each runs until it is stopped.
