@@ -249,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Machine, SoundFromTheStart,
 
 // An output's monitor that nobody else reads: the output idles two seconds ahead of what it plays
 // until a reader asks for less, so the sound of the input opened with the region window flows once
-// that window has been up as long. From then on a recording of any length, on a calm or a busy
-// machine, has the sound heard up to its stop, as long as its picture.
+// the output has played what it had rendered ahead. From then on a recording of any length, on a calm or a
+// busy machine, has the sound heard up to its stop, as long as its picture.
 struct AloneCase {
     const char* name;
     int lengthMs;
@@ -274,8 +274,16 @@ TEST_P(AnInputNobodyElseReads, KeepsTheSoundUpToTheStop) {
     if (GetParam().loaded) {
         load.emplace();
     }
+    // The input, opened with the region window, sends its sound once the output has played what
+    // it had rendered ahead, as the server tells.
+    const auto flowing = [] {
+        const std::string sinks = Shell("pactl list sinks");
+        const auto at = sinks.find("Latency: ");
+        return at != std::string::npos && std::atol(sinks.c_str() + at + 9) < 100000;
+    };
     const Take take = Record(
-        std::chrono::milliseconds(GetParam().lengthMs), [] { testsupport::Pump(2500); },
+        std::chrono::milliseconds(GetParam().lengthMs),
+        [&] { EXPECT_TRUE(testsupport::WaitFor(flowing, 15000)) << Shell("pactl list sinks"); },
         [&] { load.reset(); });
     EXPECT_EQ(take.messages, std::vector<std::string>{});
     ASSERT_GT(take.sound, 0);

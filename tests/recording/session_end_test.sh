@@ -31,7 +31,7 @@
 #   session_end_test.sh short <tillowen>
 #     Very short recordings with sound from an input nobody else reads (the monitor of an output
 #     that plays a tone, on a sound server of its own), the region window up until that input's
-#     sound flows: ended by the start/stop keys and by the X server killed, 0.15 and 0.6 s after
+#     sound flows (the output no longer runs ahead of what it plays): ended by the start/stop keys and by the X server killed, 0.15 and 0.6 s after
 #     the Return. Each movie has its sound, as long as its picture. Stopped before that input sent
 #     its first sound, the program says so, and never that no sound came.
 set -euo pipefail
@@ -309,16 +309,25 @@ PA
     done
   }
   # The region window's time, how the recording ends, its length.
-  for case in "2.5 keys 0.15" "2.5 keys 0.6" "2.5 server 0.15" "2.5 server 0.6" "0.3 server 0.15"; do
+  # How far ahead of what it plays the output has rendered, in microseconds.
+  ahead() { pactl list sinks | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -1; }
+  ahead_below() { local a; a=$(ahead); [ -n "$a" ] && [ "$a" -lt "$1" ]; }
+  for case in "flowing keys 0.15" "flowing keys 0.6" "flowing server 0.15" "flowing server 0.6" \
+              "0.3s server 0.15"; do
     read -r up end after <<<"$case"
-    name="region window up ${up}s, ended by the $end ${after}s after Return"
+    name="region window up ${up/flowing/until the sound flows}, ended by the $end ${after}s after Return"
     own_server
     start_program
     hold_combination
     wait_for has_keyboard '^Screen$' || fail "$name: the region window did not take the keyboard"
     # The output idles two seconds ahead of what it plays until a reader asks for less: the sound
-    # the input opened with the region window sends begins up to that long after it opened.
-    sleep "$up"
+    # the input opened with the region window sends begins once the output has played what it had
+    # rendered ahead, as the server tells.
+    if [ "$up" = flowing ]; then
+      wait_for ahead_below 100000 || fail "$name: the output still runs $(ahead) us ahead"
+    else
+      sleep "${up%s}"
+    fi
     xdo key Return
     sleep "$after"
     if [ "$end" = keys ]; then
@@ -338,7 +347,7 @@ PA
     echo "$name: picture ${picture:-none} s, sound ${tone:-none} s"
     [ -n "$picture" ] || { cat "$work/err" >&2; fail "$name: no readable movie"; }
     ! grep -q 'No sound came' "$work/err" || { cat "$work/err" >&2; fail "$name: says no sound came"; }
-    if [ -z "$tone" ] && [ "$up" != 2.5 ]; then
+    if [ -z "$tone" ] && [ "$up" != flowing ]; then
       # Stopped before the input's first sound: the message says so.
       grep -q "was captured after the recording ended" "$work/err" ||
         { cat "$work/err" >&2; fail "$name: no sound, and the program does not say why"; }
