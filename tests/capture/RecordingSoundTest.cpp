@@ -275,15 +275,20 @@ TEST_P(AnInputNobodyElseReads, KeepsTheSoundUpToTheStop) {
         load.emplace();
     }
     // The input, opened with the region window, sends its sound once the output has played what
-    // it had rendered ahead, as the server tells.
+    // it had rendered ahead, as the server tells: it then runs no more than a block ahead, still so
+    // a moment later.
     const auto flowing = [] {
         const std::string sinks = Shell("pactl list sinks");
         const auto at = sinks.find("Latency: ");
-        return at != std::string::npos && std::atol(sinks.c_str() + at + 9) < 100000;
+        return at != std::string::npos && std::atol(sinks.c_str() + at + 9) < 40000;
     };
     const Take take = Record(
         std::chrono::milliseconds(GetParam().lengthMs),
-        [&] { EXPECT_TRUE(testsupport::WaitFor(flowing, 15000)) << Shell("pactl list sinks"); },
+        [&] {
+            EXPECT_TRUE(testsupport::WaitFor(flowing, 15000)) << Shell("pactl list sinks");
+            testsupport::Pump(150);
+            EXPECT_TRUE(testsupport::WaitFor(flowing, 15000)) << Shell("pactl list sinks");
+        },
         [&] { load.reset(); });
     EXPECT_EQ(take.messages, std::vector<std::string>{});
     ASSERT_GT(take.sound, 0);

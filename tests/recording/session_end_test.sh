@@ -322,9 +322,12 @@ PA
     wait_for has_keyboard '^Screen$' || fail "$name: the region window did not take the keyboard"
     # The output idles two seconds ahead of what it plays until a reader asks for less: the sound
     # the input opened with the region window sends begins once the output has played what it had
-    # rendered ahead, as the server tells.
+    # rendered ahead, as the server tells (it then runs no more than a block ahead, still so a
+    # moment later).
     if [ "$up" = flowing ]; then
-      wait_for ahead_below 100000 || fail "$name: the output still runs $(ahead) us ahead"
+      wait_for ahead_below 40000 || fail "$name: the output still runs $(ahead) us ahead"
+      sleep 0.15
+      wait_for ahead_below 40000 || fail "$name: the output still runs $(ahead) us ahead"
     else
       sleep "${up%s}"
     fi

@@ -513,8 +513,9 @@ TEST_F(RegionWindow, HoldingSpaceToAcceptDoesNotPushTheFocusedButton) {
     Pump(1000);
     EXPECT_EQ(openings, 1) << "the held Space pushed \"Set Region...\" again";
     EXPECT_FALSE(region->Visible());
-    // The button still answers a Space of its own.
-    EXPECT_TRUE(main->PushButton2->HasFocus());
+    // The button still answers a Space of its own, once the main window has the keyboard back (a
+    // busy manager gives it back late).
+    EXPECT_TRUE(WaitFor([&] { return main->PushButton2->HasFocus(); }, 10000));
 }
 
 // A width of 99999999 (typed in the action editor before "Set Position", or in the main window's
