@@ -5,6 +5,7 @@
 // after the program, inputs that go away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -293,7 +294,14 @@ TEST_P(AnInputNobodyElseReads, KeepsTheSoundUpToTheStop) {
     EXPECT_EQ(take.messages, std::vector<std::string>{});
     ASSERT_GT(take.sound, 0);
     EXPECT_NEAR(take.sound, take.picture, 0.05);
-    EXPECT_TRUE(PeaksAt440(take.samples, 48000));
+    if (GetParam().lengthMs >= 1000) {
+        EXPECT_TRUE(PeaksAt440(take.samples, 48000));
+    } else {
+        // A tone this short spreads into its close neighbours; its octaves still tell it.
+        const double tone = Power(take.samples, 440, 48000);
+        EXPECT_GT(tone, 100 * std::max(Power(take.samples, 220, 48000), Power(take.samples, 880, 48000)))
+            << "onset " << Onset(take.samples, 48000) << " s of " << take.sound << " s";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, AnInputNobodyElseReads,

@@ -33,7 +33,9 @@ TEST_F(ProcessManagerTest, ActivatesTheWindowAskedFor) {
 
 TEST_F(ProcessManagerTest, WindowsThatHaveGoneAreRefusedHarmlessly) {
     TestWindow a(100, 100, 200, 150, 0x808080, false);
-    TestWindow gone(400, 100, 200, 150, 0x404040, false);
+    // Kept from the manager, which would otherwise give it the keyboard as it maps it, late on a
+    // busy machine, and to no window once it goes.
+    TestWindow gone(400, 100, 200, 150, 0x404040, true);
     ASSERT_TRUE(manager.SetFrontProcess(a.id()));
     ASSERT_TRUE(eventually([&] { return manager.GetFrontProcess() == a.id(); }));
     const std::uint64_t goneId = gone.id();
